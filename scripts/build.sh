@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds Brisklet (program, tests, benchmarks) into ./build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build_dir=${BRISKLET_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"

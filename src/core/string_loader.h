@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QMenu;
+class QObject;
+
+namespace core {
+class IniDocument;
+}
+
+// The language loader: every user-visible text, looked up by section and key in the built-in
+// English language file.
+//
+// Design-time texts that begin with "__" name a key of the current form section, texts that begin
+// with "~~" a key of section "GLOBAL"; LocalizeForm and LocalizeMenu replace them.
+class TStringLoader {
+public:
+    // Loads the built-in language file. `languageFile` is the user's choice of file; it is
+    // recorded but the texts always come from the built-in file.
+    explicit TStringLoader(const QString& languageFile = QString());
+    ~TStringLoader();
+    TStringLoader(const TStringLoader&) = delete;
+    TStringLoader& operator=(const TStringLoader&) = delete;
+
+    // The value, or "UNDEFINED: " + section + " > " + key when the key is missing.
+    QString GetText(const QString& section, const QString& key) const;
+    // GetText in section "GLOBAL".
+    QString GetGlobalText(const QString& key) const;
+    // The value, or `defaultText` when the key is missing.
+    QString ReadText(const QString& section, const QString& key,
+                     const QString& defaultText = QString()) const;
+
+    // Localises `form` and every object it owns (widgets, actions, tree items, header labels...).
+    void LocalizeForm(QObject* form, const QString& section);
+    // Localises a popup menu and its submenus once; later calls do nothing.
+    void LocalizeMenu(QMenu* menu, const QString& section);
+    // One design-time text: the looked-up value for a "__"/"~~" placeholder found in the file,
+    // otherwise `text` unchanged.
+    QString LocalizeString(const QString& text) const;
+
+    const QString& currentSection() const { return section_; }
+    const core::IniDocument& document() const { return *ini_; }
+
+private:
+    std::unique_ptr<core::IniDocument> ini_;
+    QString section_;
+    QString languageFile_;
+};
+
+// The process-wide loader, created by the entry sequence after the settings store (nullptr
+// before). Tests create their own and install it with SetStringLoader.
+TStringLoader* StringLoader();
+void SetStringLoader(TStringLoader* loader);

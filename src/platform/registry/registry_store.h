@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The three hives the program and the engine keep settings in.
+enum class Hive { CurrentUser, LocalMachine, ClassesRoot };
+
+enum class RegType { String, ExpandString, Binary, DWord };
+
+struct RegValue {
+    RegType type = RegType::String;
+    QString text;        // String and ExpandString
+    QByteArray bytes;    // Binary
+    quint32 number = 0;  // DWord
+
+    static RegValue fromString(const QString& s) { return {RegType::String, s, {}, 0}; }
+    static RegValue fromBinary(const QByteArray& b) { return {RegType::Binary, {}, b, 0}; }
+    static RegValue fromDWord(quint32 n) { return {RegType::DWord, {}, {}, n}; }
+    bool operator==(const RegValue&) const = default;
+};
+
+// A registry of keys and typed values, kept per user as one readable text file per hive.
+//
+// Key paths use "\" between names ("Software\Marrowby\brisk\CurrentVersion"); key and value
+// names are matched without regard to case and keep the case they were created with. Subkeys
+// enumerate sorted without regard to case, values in the order they were created. The empty
+// value name is the key's default value.
+//
+// Every change is written at once: under a lock shared with other running instances, the hive
+// file is re-read, the change applied and the whole file written to a temporary file that is
+// renamed over the old one. A read sees changes other instances have made. A hive file that
+// cannot be read is renamed aside (never overwritten) with one message on standard error, and
+// the hive starts empty.
+//
+// Safe to call from any thread.
+class RegistryStore {
+public:
+    // A store whose hive files live in `folder` (created when first written).
+    explicit RegistryStore(const QString& folder);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // The process-wide store in $XDG_CONFIG_HOME/brisklet/registry/, made on first use.
+    static RegistryStore& instance();
+    // Drops the process-wide store, so that the next instance() call reads the environment
+    // again (tests that change $XDG_CONFIG_HOME).
+    static void resetInstance();
+
+    QString folder() const;
+    QString hiveFilePath(Hive hive) const;
+
+    bool keyExists(Hive hive, const QString& key);
+    // Creates the key and any missing parents; true when it exists afterwards.
+    bool createKey(Hive hive, const QString& key);
+    // Deletes the key with all its subkeys and values; true when it existed.
+    bool deleteKey(Hive hive, const QString& key);
+    QStringList subKeyNames(Hive hive, const QString& key);
+    QStringList valueNames(Hive hive, const QString& key);
+
+    bool valueExists(Hive hive, const QString& key, const QString& name);
+    std::optional<RegValue> value(Hive hive, const QString& key, const QString& name);
+    // Creates the key when missing. False when the hive could not be written.
+    bool setValue(Hive hive, const QString& key, const QString& name, const RegValue& value);
+    bool deleteValue(Hive hive, const QString& key, const QString& name);
+
+    // Convenience: the value when it is a String or ExpandString, otherwise nullopt.
+    std::optional<QString> stringValue(Hive hive, const QString& key, const QString& name);
+    bool setString(Hive hive, const QString& key, const QString& name, const QString& text) {
+        return setValue(hive, key, name, RegValue::fromString(text));
+    }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "support/test_env.h"
+
+namespace testsupport {
+
+namespace {
+const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
+}
+
+struct ScopedTestHome::Saved {
+    std::map<QByteArray, std::optional<QByteArray>> values;
+};
+
+ScopedTestHome::ScopedTestHome() : saved_(std::make_unique<Saved>()) {
+    for (const char* name : kVariables) {
+        saved_->values[name] =
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    const QString root = dir_.path();
+    for (const QString& sub : {configHome(), dataHome(), cacheHome(), stateHome(), runtimeDir()})
+        QDir().mkpath(sub);
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
+    qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+    qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+    qputenv("XDG_STATE_HOME", stateHome().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir().toUtf8());
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+ScopedTestHome::~ScopedTestHome() {
+    for (const auto& [name, value] : saved_->values) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
+QString programDir() { return QStringLiteral(BRISKLET_HELPERS_DIR); }
+
+}  // namespace testsupport
+
+int main(int argc, char** argv) {
+    // Headless, and the engine's sandbox cannot start as root.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--disable-gpu --disable-background-networking --disable-component-update "
+            "--no-first-run --disable-sync");
+    testing::InitGoogleTest(&argc, argv);
+    // The whole test program runs with HOME and XDG folders of its own.
+    static testsupport::ScopedTestHome home;
+#if BRISKLET_TEST_APP_KIND == 1
+    QCoreApplication app(argc, argv);
+#else
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
