@@ -8,13 +8,18 @@
 namespace core {
 
 // An INI text held in memory: "[Section]" lines, "key=value" lines, ";" comments. Section and
-// key names match without regard to case; a value runs to the end of its line (not trimmed of
-// inner text, only of the line end). Lines end in LF or CR LF. Text that is not valid UTF-8 is
-// read as Windows-1252, so files made on Windows still load. Sections, keys and every other line
+// key names match without regard to case; a value runs to the end of its line (inner text kept;
+// blanks around the key and the value are dropped, as Windows reads such files). When a section
+// or key occurs twice, the first one counts. Lines end in LF or CR LF. Text that is not valid UTF-8
+// is read as Windows-1252, so files made on Windows still load. Sections, keys and every other line
 // (comments, blank lines) keep their order, so a file written back differs only where changed.
 class IniDocument {
 public:
     IniDocument() = default;
+
+    // Text of a file: UTF-8 (a leading byte-order mark dropped), or Windows-1252 when the bytes
+    // are not valid UTF-8.
+    static QString decodeBytes(const QByteArray& bytes);
 
     static IniDocument fromText(const QString& text);
     static IniDocument fromBytes(const QByteArray& bytes);
@@ -41,12 +46,15 @@ private:
     struct Line {
         QString key;   // empty for a comment or other non-entry line
         QString text;  // the value for an entry, otherwise the whole raw line
+        QString raw;   // an entry's line as read, written back while the value is unchanged
     };
     struct Section {
-        QString name;  // empty for lines before the first section header
+        QString name;    // empty for lines before the first section header
+        QString header;  // the header line as read (empty for a new section)
         QVector<Line> lines;
     };
     int findSection(const QString& name) const;
+    int findKey(const Section& section, const QString& key) const;
     QVector<Section> sections_;
 };
 

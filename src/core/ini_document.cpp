@@ -1,0 +1,265 @@
+#include "core/ini_document.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace core {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes it leaves undefined map to
+// the C1 control of the same number, as Windows itself does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+QString decodeWindows1252(const QByteArray& bytes) {
+    QString out;
+    out.resize(bytes.size());
+    QChar* dst = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QString trimBlanks(QStringView s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isBlank(s[begin])) ++begin;
+    while (end > begin && isBlank(s[end - 1])) --end;
+    return s.mid(begin, end - begin).toString();
+}
+
+// A key that would not read back as the same key is refused.
+bool isWritableKey(const QString& key) {
+    const QString t = trimBlanks(key);
+    return !t.isEmpty() && t == key && !key.contains(u'=') && !key.contains(u'\n') &&
+           !key.contains(u'\r') && !key.startsWith(u'[') && !key.startsWith(u';');
+}
+
+bool isWritableSection(const QString& name) {
+    const QString t = trimBlanks(name);
+    return !t.isEmpty() && t == name && !name.contains(u']') && !name.contains(u'\n') &&
+           !name.contains(u'\r');
+}
+
+// A value stays on one line.
+QString oneLine(const QString& value) {
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+    return trimBlanks(v);
+}
+
+}  // namespace
+
+QString IniDocument::decodeBytes(const QByteArray& bytes) {
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(view);
+    if (!utf8.hasError()) return text;
+    return decodeWindows1252(view.toByteArray());
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+    return fromText(decodeBytes(bytes));
+}
+
+IniDocument IniDocument::fromFile(const QString& path, bool* ok) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok) *ok = false;
+        return IniDocument();
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readOk = file.error() == QFileDevice::NoError;
+    if (ok) *ok = readOk;
+    return readOk ? fromBytes(bytes) : IniDocument();
+}
+
+IniDocument IniDocument::fromText(const QString& text) {
+    IniDocument doc;
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF))) rest = rest.mid(1);
+    // The lines before the first header form a nameless section, kept only to be written back.
+    doc.sections_.append(Section{});
+    while (!rest.isEmpty()) {
+        qsizetype nl = rest.indexOf(u'\n');
+        QStringView line = nl < 0 ? rest : rest.left(nl);
+        rest = nl < 0 ? QStringView() : rest.mid(nl + 1);
+        if (line.endsWith(u'\r')) line.chop(1);
+
+        const QString trimmed = trimBlanks(line);
+        Section& current = doc.sections_.last();
+        if (trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0) {
+            Section section;
+            section.name = trimBlanks(QStringView(trimmed).mid(1, trimmed.indexOf(u']') - 1));
+            section.header = line.toString();
+            doc.sections_.append(section);
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (!current.name.isEmpty() && !trimmed.startsWith(u';') && eq > 0) {
+            const QString key = trimBlanks(QStringView(trimmed).left(eq));
+            if (!key.isEmpty()) {
+                current.lines.append(
+                    Line{key, trimBlanks(QStringView(trimmed).mid(eq + 1)), line.toString()});
+                continue;
+            }
+        }
+        current.lines.append(Line{QString(), line.toString(), QString()});
+    }
+    if (doc.sections_.first().lines.isEmpty()) doc.sections_.removeFirst();
+    return doc;
+}
+
+int IniDocument::findSection(const QString& name) const {
+    if (name.isEmpty()) return -1;
+    for (int i = 0; i < sections_.size(); ++i) {
+        if (sections_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+int IniDocument::findKey(const Section& section, const QString& key) const {
+    if (key.isEmpty()) return -1;
+    for (int i = 0; i < section.lines.size(); ++i) {
+        const Line& line = section.lines[i];
+        if (!line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+bool IniDocument::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
+
+bool IniDocument::hasKey(const QString& section, const QString& key) const {
+    const int s = findSection(section);
+    return s >= 0 && findKey(sections_[s], key) >= 0;
+}
+
+QStringList IniDocument::sectionNames() const {
+    QStringList names;
+    for (const Section& section : sections_) {
+        if (!section.name.isEmpty() && !names.contains(section.name, Qt::CaseInsensitive))
+            names.append(section.name);
+    }
+    return names;
+}
+
+QStringList IniDocument::keys(const QString& section) const {
+    QStringList result;
+    const int s = findSection(section);
+    if (s < 0) return result;
+    for (const Line& line : sections_[s].lines) {
+        if (!line.key.isEmpty() && !result.contains(line.key, Qt::CaseInsensitive))
+            result.append(line.key);
+    }
+    return result;
+}
+
+QString IniDocument::value(const QString& section, const QString& key,
+                           const QString& defaultValue) const {
+    const int s = findSection(section);
+    if (s < 0) return defaultValue;
+    const int k = findKey(sections_[s], key);
+    return k < 0 ? defaultValue : sections_[s].lines[k].text;
+}
+
+void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
+    if (!isWritableSection(section) || !isWritableKey(key)) return;
+    const QString text = oneLine(value);
+    int s = findSection(section);
+    if (s < 0) {
+        // Keep a blank line between the last section and the new one.
+        if (!sections_.isEmpty()) {
+            QVector<Line>& last = sections_.last().lines;
+            if (last.isEmpty() || !last.last().key.isEmpty() ||
+                !last.last().text.trimmed().isEmpty())
+                last.append(Line{});
+        }
+        Section added;
+        added.name = section;
+        sections_.append(added);
+        s = sections_.size() - 1;
+    }
+    Section& target = sections_[s];
+    const int k = findKey(target, key);
+    if (k >= 0) {
+        Line& line = target.lines[k];
+        if (line.text != text) {
+            line.text = text;
+            line.raw.clear();
+        }
+        return;
+    }
+    // A new key goes after the section's last entry (or its last comment), so the blank lines
+    // that separate it from the next section stay at its end.
+    int insertAt = 0;
+    for (int i = 0; i < target.lines.size(); ++i) {
+        const Line& line = target.lines[i];
+        if (!line.key.isEmpty() || !line.text.trimmed().isEmpty()) insertAt = i + 1;
+    }
+    target.lines.insert(insertAt, Line{key, text, QString()});
+}
+
+void IniDocument::removeKey(const QString& section, const QString& key) {
+    if (key.isEmpty()) return;
+    for (Section& s : sections_) {
+        if (s.name.isEmpty() || s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
+        s.lines.removeIf([&key](const Line& line) {
+            return !line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+    }
+}
+
+void IniDocument::removeSection(const QString& section) {
+    if (section.isEmpty()) return;
+    sections_.removeIf([&section](const Section& s) {
+        return !s.name.isEmpty() && s.name.compare(section, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString IniDocument::toText(const QString& lineEnd) const {
+    QString out;
+    for (const Section& section : sections_) {
+        if (!section.name.isEmpty()) {
+            out += section.header.isEmpty() ? u'[' + section.name + u']' : section.header;
+            out += lineEnd;
+        }
+        for (const Line& line : section.lines) {
+            if (line.key.isEmpty())
+                out += line.text;
+            else
+                out += line.raw.isEmpty() ? line.key + u'=' + line.text : line.raw;
+            out += lineEnd;
+        }
+    }
+    return out;
+}
+
+bool IniDocument::saveToFile(const QString& path, const QString& lineEnd) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = toText(lineEnd).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace core
