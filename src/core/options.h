@@ -156,32 +156,41 @@ public:
     // Class ids of the older product's browser helper objects (subkey names); empty when absent.
     QStringList GetHelperObjectIds() const;
 
-    // Writes the lines (one per line, LF) whole to a temporary file renamed over `path`, so a
+    // Writes the lines (each followed by CR LF) whole to a temporary file renamed over `path`, so a
     // failure leaves the old file as it was. False when the file could not be written.
     bool SaveListFile(const QString& path, const QStringList& lines) const;
     // `fileName` from the data folder, else from "DefData", else empty.
     QStringList LoadDataList(const QString& fileName) const;
-    // Lines of a list file (LF or CR LF; not valid UTF-8 is read as Windows-1252); empty when
-    // missing. `exists` tells whether the file was there.
+    // Lines of a list file: a line ends at CR, LF or CR LF; a NUL ends the text; text that is
+    // not valid UTF-8 is read as Windows-1252. Empty when missing; `exists` tells which.
     static QStringList ReadListFile(const QString& path, bool* exists = nullptr);
     // The older registry list "CurrentVersion\<section>" as name=value lines; for "PopupKeeper"
     // the sorted, duplicate-free address parts instead.
     QStringList ReadLegacyListSection(const QString& section) const;
 
-    // Loaders with migration: data folder, else the older registry list, else "DefData"; the
-    // result is saved to the data folder.
-    QStringList LoadSearchList() const;      // search.dat   <- "Search Engines"
-    QStringList LoadQuickSearchList() const; // qsearch.dat  <- "QuickSearch"
-    QStringList LoadAliasList() const;       // aliases.dat  <- "Aliases"
-    QStringList LoadTranslatorList() const;  // translate.dat <- "Translators"
-    QStringList LoadPopupList() const;       // popup.dat    <- "PopupKeeper", then deletes it
-    QStringList LoadSearchBarList() const;   // cbsearch.dat <- "Search Bar" (no DefData, no save)
-    bool SaveSearchList(const QStringList& lines) const;
-    bool SaveQuickSearchList(const QStringList& lines) const;
-    bool SaveAliasList(const QStringList& lines) const;
-    bool SaveTranslatorList(const QStringList& lines) const;
+    // Loaders with migration: the data folder's file, else the older registry list (values with
+    // data), else the "DefData" file; the result is saved to the data folder.
+    QStringList LoadMigratedList(const QString& fileName, const QString& legacySection) const;
+    QStringList LoadSearchEngines() const;  // search.dat    <- "Search Engines"
+    QStringList LoadQuickSearches() const;  // qsearch.dat   <- "QuickSearch"
+    QStringList LoadAliases() const;        // aliases.dat   <- "Aliases"
+    QStringList LoadTranslators() const;    // translate.dat <- "Translators"
+    QStringList LoadAddressTools() const;   // addrtool.dat
+    QStringList LoadBadTerms() const;       // badtrms.dat
+    QStringList LoadGoodTerms() const;      // goodtrms.dat
+    // popup.dat <- "PopupKeeper" (address parts); the older key is deleted afterwards.
+    QStringList LoadPopupList() const;
+    // cbsearch.dat <- "Search Bar"; no "DefData" copy and nothing saved.
+    QStringList LoadSearchBar() const;
+    bool SaveSearchEngines(const QStringList& lines) const;
+    bool SaveQuickSearches(const QStringList& lines) const;
+    bool SaveAliases(const QStringList& lines) const;
+    bool SaveTranslators(const QStringList& lines) const;
+    bool SaveAddressTools(const QStringList& lines) const;
+    bool SaveBadTerms(const QStringList& lines) const;
+    bool SaveGoodTerms(const QStringList& lines) const;
     bool SavePopupList(const QStringList& lines) const;
-    bool SaveSearchBarList(const QStringList& lines) const;
+    bool SaveSearchBar(const QStringList& lines) const;
 
     // Size of a full-screen window's client area, used for the Height and Width defaults.
     // Defaults to the primary screen's available area (1024x768 without a screen).
@@ -191,8 +200,7 @@ public:
 
 private:
     QString sectionKey() const;
-    QStringList LoadWithMigration(const QString& fileName, const QString& legacySection,
-                                  bool useDefData, bool save) const;
+    bool SaveDataFile(const QString& fileName, const QStringList& lines) const;
     void EnsureOpen() const;
     platform::RegistryStore* store_;
 };

@@ -1,0 +1,459 @@
+#include "core/options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "core/folders.h"
+#include "core/text_codec.h"
+#include "platform/registry/registry_store.h"
+
+using platform::Hive;
+
+namespace {
+
+constexpr std::array kBoolOptions = {
+    TCVBoolOpt{"AddCorvaneUA", true},
+    TCVBoolOpt{"AddressNewWin", false},
+    TCVBoolOpt{"AliasesNewWin", true},
+    TCVBoolOpt{"AllowMultiInstance", false},
+    TCVBoolOpt{"AskDefaultBrowser", true},
+    TCVBoolOpt{"AutoOpenKeeperBar", false},
+    TCVBoolOpt{"BlockPlaySound", true},
+    TCVBoolOpt{"BlockUnrequested", true},
+    TCVBoolOpt{"BoldActiveTab", true},
+    TCVBoolOpt{"BreakFavorites", false},
+    TCVBoolOpt{"CBAutoExpand", true},
+    TCVBoolOpt{"KGCloseFirst", false},
+    TCVBoolOpt{"CleanOnClose", false},
+    TCVBoolOpt{"CloseTabOnDoubleClick", false},
+    TCVBoolOpt{"CloseTabOnMiddleClick", true},
+    TCVBoolOpt{"CloseTabOnCtrlRightClick", true},
+    TCVBoolOpt{"ConfirmCloseAll", true},
+    TCVBoolOpt{"ConfirmShutdown", true},
+    TCVBoolOpt{"DataEntryMode", false},
+    TCVBoolOpt{"FavoritesNewWin", true},
+    TCVBoolOpt{"FullScreen", false},
+    TCVBoolOpt{"FullscreenMenuBar", false},
+    TCVBoolOpt{"FullscreenStatusBar", false},
+    TCVBoolOpt{"HistoryNewWin", true},
+    TCVBoolOpt{"LinksNewWin", true},
+    TCVBoolOpt{"LoadBHOs", false},
+    TCVBoolOpt{"LockToolbars", false},
+    TCVBoolOpt{"Maximized", false},
+    TCVBoolOpt{"MinToTray", false},
+    TCVBoolOpt{"MultipleLines", false},
+    TCVBoolOpt{"NextTabOnClose", false},
+    TCVBoolOpt{"OpenNewAtEnd", false},
+    TCVBoolOpt{"OpenNewInForeground", false},
+    TCVBoolOpt{"OpenNewTab", true},
+    TCVBoolOpt{"PopupKeeperNotify", true},
+    TCVBoolOpt{"QuickSearchNewWin", true},
+    TCVBoolOpt{"SearchNewWin", true},
+    TCVBoolOpt{"ShowActiveTitleInCaption", false},
+    TCVBoolOpt{"ShowFavIcons", true},
+    TCVBoolOpt{"ShowGo", true},
+    TCVBoolOpt{"ShowOpenAllFavorites", true},
+    TCVBoolOpt{"SkipOnExternal", false},
+    TCVBoolOpt{"SuppressScriptErrors", true},
+    TCVBoolOpt{"TabsDown", true},
+    TCVBoolOpt{"UseCustomIcons", true},
+    TCVBoolOpt{"UseFlatBrowserBorder", true},
+    TCVBoolOpt{"UseMouseGestures", true},
+    TCVBoolOpt{"UsePopupKeeper", true},
+    TCVBoolOpt{"UseUrlBlocking", true},
+    TCVBoolOpt{"ViewAddressBar", true},
+    TCVBoolOpt{"ViewLinksBar", true},
+    TCVBoolOpt{"ViewStatusBar", true},
+    TCVBoolOpt{"ViewToolbar", true},
+};
+static_assert(kBoolOptions.size() == static_cast<size_t>(TCVBoolOption::ViewToolbar) + 1);
+
+// Height, Width and InactiveTabColor have computed defaults (see GetInt).
+constexpr std::array kIntOptions = {
+    TCVIntOpt{"AutoRefresh", 0},
+    TCVIntOpt{"BlockCount", 0},
+    TCVIntOpt{"FavoritesHeight", 400},
+    TCVIntOpt{"FavoritesWidth", 250},
+    TCVIntOpt{"GesturePixels", 20},
+    TCVIntOpt{"Height", 0},
+    TCVIntOpt{"InactiveFontColor", 0},
+    TCVIntOpt{"InactiveTabColor", 0},
+    TCVIntOpt{"Left", 10},
+    TCVIntOpt{"LimitTitleLength", 35},
+    TCVIntOpt{"MonitorNum", 0},
+    TCVIntOpt{"NewAction", 0},
+    TCVIntOpt{"PopupBlockCount", 0},
+    TCVIntOpt{"Top", 10},
+    TCVIntOpt{"VersionCheck", 1},
+    TCVIntOpt{"Width", 0},
+};
+static_assert(kIntOptions.size() == static_cast<size_t>(TCVIntOption::Width) + 1);
+
+constexpr std::array kStrOptions = {
+    TCVStrOpt{"AppDataFolder", ""},           TCVStrOpt{"CtrlPost", ".com"},
+    TCVStrOpt{"CtrlPre", "http://www."},      TCVStrOpt{"CtrlShiftPost", ".org"},
+    TCVStrOpt{"CtrlShiftPre", "http://www."}, TCVStrOpt{"LanguageFile", "cveng.ini"},
+    TCVStrOpt{"PopupBlockSound", "buzz.wav"}, TCVStrOpt{"ShiftPost", ".net"},
+    TCVStrOpt{"ShiftPre", "http://www."},     TCVStrOpt{"StartupKeeperGroup", ""},
+    TCVStrOpt{"StartupMode", "Last"},         TCVStrOpt{"TabColorScheme", "custom"},
+};
+static_assert(kStrOptions.size() == static_cast<size_t>(TCVStrOption::TabColorScheme) + 1);
+
+constexpr qint32 kInactiveTabColorDefault = 11184810;  // 0xAAAAAA, a mid grey
+constexpr const char* kHelperObjectsKey =
+    "Software\\Penhallow\\Corvane\\CurrentVersion\\Browser Helper Objects";
+
+std::function<QSize()>& ScreenSizeProvider() {
+    static std::function<QSize()> provider;
+    return provider;
+}
+
+QSize FullScreenClientSize() {
+    if (ScreenSizeProvider()) return ScreenSizeProvider()();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->availableGeometry().size();
+    }
+    return {1024, 768};
+}
+
+// A decimal integer: optional sign and digits only, within 32 bits.
+std::optional<qint32> ParseDecimal(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size()) return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<qint32>::max()) return std::nullopt;
+    return static_cast<qint32>(value);
+}
+
+// The address part of an older popup-list value: what follows "=http://" or "=https://".
+QString PopupAddressPart(const QString& data) {
+    qsizetype at = data.indexOf(QLatin1String("=http://"));
+    if (at < 0) at = data.indexOf(QLatin1String("=https://"));
+    return at >= 0 ? data.mid(at + 1) : data;
+}
+
+TCVOptions*& GlobalOptions() {
+    static TCVOptions* options = nullptr;
+    return options;
+}
+
+}  // namespace
+
+const TCVBoolOpt& BoolOptionInfo(TCVBoolOption option) {
+    return kBoolOptions[static_cast<size_t>(option)];
+}
+const TCVIntOpt& IntOptionInfo(TCVIntOption option) {
+    return kIntOptions[static_cast<size_t>(option)];
+}
+const TCVStrOpt& StrOptionInfo(TCVStrOption option) {
+    return kStrOptions[static_cast<size_t>(option)];
+}
+int BoolOptionCount() {
+    return static_cast<int>(kBoolOptions.size());
+}
+int IntOptionCount() {
+    return static_cast<int>(kIntOptions.size());
+}
+int StrOptionCount() {
+    return static_cast<int>(kStrOptions.size());
+}
+
+TCVOptions* AppOptions() {
+    return GlobalOptions();
+}
+void SetAppOptions(TCVOptions* options) {
+    GlobalOptions() = options;
+}
+
+void TCVOptions::SetScreenSizeProvider(std::function<QSize()> provider) {
+    ScreenSizeProvider() = std::move(provider);
+}
+
+TCVOptions::TCVOptions(platform::RegistryStore* store)
+    : store_(store ? store : &platform::RegistryStore::instance()) {
+    EnsureOpen();
+}
+
+void TCVOptions::EnsureOpen() const {
+    // The root key exists from the first use on; "CurrentVersion" appears with the first write.
+    if (!store_->keyExists(Hive::CurrentUser, kRootKey))
+        store_->createKey(Hive::CurrentUser, kRootKey);
+}
+
+QString TCVOptions::sectionKey() const {
+    return QStringLiteral("%1\\%2").arg(QLatin1String(kRootKey), QLatin1String(kSection));
+}
+
+QString TCVOptions::ReadStrValue(const QString& name, const QString& defaultValue) const {
+    // A value of another type reads as the default, like a missing one.
+    return store_->stringValue(Hive::CurrentUser, sectionKey(), name).value_or(defaultValue);
+}
+
+qint32 TCVOptions::ReadIntValue(const QString& name, qint32 defaultValue) const {
+    const auto text = store_->stringValue(Hive::CurrentUser, sectionKey(), name);
+    if (!text) return defaultValue;
+    return ParseDecimal(*text).value_or(defaultValue);
+}
+
+bool TCVOptions::ReadBoolValue(const QString& name, bool defaultValue) const {
+    return ReadIntValue(name, defaultValue ? 1 : 0) != 0;
+}
+
+void TCVOptions::WriteStrValue(const QString& name, const QString& value) {
+    store_->setString(Hive::CurrentUser, sectionKey(), name, value);
+}
+
+void TCVOptions::WriteIntValue(const QString& name, qint32 value) {
+    WriteStrValue(name, QString::number(value));
+}
+
+void TCVOptions::WriteBoolValue(const QString& name, bool value) {
+    WriteStrValue(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TCVOptions::GetBool(TCVBoolOption option) const {
+    const TCVBoolOpt& info = BoolOptionInfo(option);
+    return ReadBoolValue(QLatin1String(info.name), info.defaultValue);
+}
+
+qint32 TCVOptions::GetInt(TCVIntOption option) const {
+    const TCVIntOpt& info = IntOptionInfo(option);
+    const QString name = QLatin1String(info.name);
+    switch (option) {
+        case TCVIntOption::Height:
+            return ReadIntValue(name, FullScreenClientSize().height() - 40);
+        case TCVIntOption::Width:
+            return ReadIntValue(name, FullScreenClientSize().width() - 40);
+        case TCVIntOption::InactiveTabColor:
+            return ReadIntValue(name, kInactiveTabColorDefault);
+        case TCVIntOption::GesturePixels: {
+            const qint32 value = ReadIntValue(name, info.defaultValue);
+            return value < 20 || value > 100 ? info.defaultValue : value;
+        }
+        default:
+            return ReadIntValue(name, info.defaultValue);
+    }
+}
+
+QString TCVOptions::GetStr(TCVStrOption option) const {
+    const TCVStrOpt& info = StrOptionInfo(option);
+    return ReadStrValue(QLatin1String(info.name), QString::fromUtf8(info.defaultValue));
+}
+
+void TCVOptions::SetBool(TCVBoolOption option, bool value) {
+    WriteBoolValue(QLatin1String(BoolOptionInfo(option).name), value);
+}
+
+void TCVOptions::SetInt(TCVIntOption option, qint32 value) {
+    if (option == TCVIntOption::NewAction) value = std::clamp(value, 0, 2);
+    WriteIntValue(QLatin1String(IntOptionInfo(option).name), value);
+}
+
+void TCVOptions::SetStr(TCVStrOption option, const QString& value) {
+    WriteStrValue(QLatin1String(StrOptionInfo(option).name), value);
+}
+
+int TCVOptions::GetAutoCompleteStyle() const {
+    const QString style = ReadStrValue(QStringLiteral("AutoCompleteStyle"), QStringLiteral("IE5"));
+    if (style == QLatin1String("IE4")) return 1;
+    if (style == QLatin1String("IE5")) return 2;
+    return 0;
+}
+
+void TCVOptions::SetAutoCompleteStyle(int style) {
+    const char* text = style == 1 ? "IE4" : style == 2 ? "IE5" : "none";
+    WriteStrValue(QStringLiteral("AutoCompleteStyle"), QLatin1String(text));
+}
+
+QStringList TCVOptions::GetHelperObjectIds() const {
+    return store_->subKeyNames(Hive::CurrentUser, QLatin1String(kHelperObjectsKey));
+}
+
+bool TCVOptions::SaveListFile(const QString& path, const QStringList& lines) const {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QStringList TCVOptions::ReadListFile(const QString& path, bool* exists) {
+    QFile file(path);
+    const bool found = file.exists() && file.open(QIODevice::ReadOnly);
+    if (exists) *exists = found;
+    if (!found) return {};
+    QByteArray bytes = file.readAll();
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
+    const QString text = core::DecodeFileText(bytes);
+
+    QStringList lines;
+    QString current;
+    bool pending = false;  // characters (or an empty line) since the last line end
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines << current;
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current += c;
+            pending = true;
+        }
+    }
+    if (pending) lines << current;
+    return lines;
+}
+
+QStringList TCVOptions::LoadDataList(const QString& fileName) const {
+    bool exists = false;
+    QStringList lines = ReadListFile(GetDataFolder(this) + fileName, &exists);
+    if (exists) return lines;
+    return ReadListFile(WithBackslash(GetDefDataFolder()) + fileName);
+}
+
+bool TCVOptions::SaveDataFile(const QString& fileName, const QStringList& lines) const {
+    return SaveListFile(GetDataFolder(this) + fileName, lines);
+}
+
+QStringList TCVOptions::ReadLegacyListSection(const QString& section) const {
+    const QString key = sectionKey() + "\\" + section;
+    QStringList lines;
+    const bool popup = section.compare(QLatin1String("PopupKeeper"), Qt::CaseInsensitive) == 0;
+    for (const QString& name : store_->valueNames(Hive::CurrentUser, key)) {
+        const QString data = store_->stringValue(Hive::CurrentUser, key, name).value_or(QString());
+        if (!popup) {
+            lines << name + "=" + data;
+            continue;
+        }
+        const QString address = PopupAddressPart(data);
+        if (address.isEmpty()) continue;
+        const bool duplicate = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& s) {
+            return s.compare(address, Qt::CaseInsensitive) == 0;
+        });
+        if (!duplicate) lines << address;
+    }
+    if (popup) {
+        std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+    }
+    return lines;
+}
+
+QStringList TCVOptions::LoadMigratedList(const QString& fileName,
+                                         const QString& legacySection) const {
+    bool exists = false;
+    QStringList lines = ReadListFile(GetDataFolder(this) + fileName, &exists);
+    if (exists) return lines;
+    lines.clear();
+    for (const QString& line : ReadLegacyListSection(legacySection)) {
+        // Older entries without data are not carried over.
+        if (line.indexOf('=') < line.size() - 1) lines << line;
+    }
+    if (lines.isEmpty()) lines = ReadListFile(WithBackslash(GetDefDataFolder()) + fileName);
+    SaveDataFile(fileName, lines);
+    return lines;
+}
+
+QStringList TCVOptions::LoadSearchEngines() const {
+    return LoadMigratedList(QStringLiteral("search.dat"), QStringLiteral("Search Engines"));
+}
+QStringList TCVOptions::LoadQuickSearches() const {
+    return LoadMigratedList(QStringLiteral("qsearch.dat"), QStringLiteral("QuickSearch"));
+}
+QStringList TCVOptions::LoadAliases() const {
+    return LoadMigratedList(QStringLiteral("aliases.dat"), QStringLiteral("Aliases"));
+}
+QStringList TCVOptions::LoadTranslators() const {
+    return LoadMigratedList(QStringLiteral("translate.dat"), QStringLiteral("Translators"));
+}
+QStringList TCVOptions::LoadAddressTools() const {
+    return LoadDataList(QStringLiteral("addrtool.dat"));
+}
+QStringList TCVOptions::LoadBadTerms() const {
+    return LoadDataList(QStringLiteral("badtrms.dat"));
+}
+QStringList TCVOptions::LoadGoodTerms() const {
+    return LoadDataList(QStringLiteral("goodtrms.dat"));
+}
+
+QStringList TCVOptions::LoadPopupList() const {
+    bool exists = false;
+    QStringList lines = ReadListFile(GetDataFolder(this) + QStringLiteral("popup.dat"), &exists);
+    if (!exists) {
+        lines = ReadLegacyListSection(QStringLiteral("PopupKeeper"));
+        if (lines.isEmpty())
+            lines = ReadListFile(WithBackslash(GetDefDataFolder()) + QStringLiteral("popup.dat"));
+        SaveDataFile(QStringLiteral("popup.dat"), lines);
+    }
+    // The older registry list is gone once the file exists, whichever way it was loaded.
+    const QString legacyKey = sectionKey() + QStringLiteral("\\PopupKeeper");
+    if (store_->keyExists(Hive::CurrentUser, legacyKey))
+        store_->deleteKey(Hive::CurrentUser, legacyKey);
+    return lines;
+}
+
+QStringList TCVOptions::LoadSearchBar() const {
+    bool exists = false;
+    QStringList lines = ReadListFile(GetDataFolder(this) + QStringLiteral("cbsearch.dat"), &exists);
+    if (exists) return lines;
+    return ReadLegacyListSection(QStringLiteral("Search Bar"));
+}
+
+bool TCVOptions::SaveSearchEngines(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("search.dat"), lines);
+}
+bool TCVOptions::SaveQuickSearches(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("qsearch.dat"), lines);
+}
+bool TCVOptions::SaveAliases(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("aliases.dat"), lines);
+}
+bool TCVOptions::SaveTranslators(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("translate.dat"), lines);
+}
+bool TCVOptions::SaveAddressTools(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("addrtool.dat"), lines);
+}
+bool TCVOptions::SaveBadTerms(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("badtrms.dat"), lines);
+}
+bool TCVOptions::SaveGoodTerms(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("goodtrms.dat"), lines);
+}
+bool TCVOptions::SavePopupList(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("popup.dat"), lines);
+}
+bool TCVOptions::SaveSearchBar(const QStringList& lines) const {
+    return SaveDataFile(QStringLiteral("cbsearch.dat"), lines);
+}
