@@ -1,6 +1,9 @@
+#include "app/entry.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    PrepareProcess();
     QApplication app(argc, argv);
-    return 0;
+    return RunBrisklet(QApplication::arguments().mid(1));
 }

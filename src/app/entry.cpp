@@ -1,0 +1,78 @@
+#include "app/entry.h"
+
+#include "core/options.h"
+#include "core/startup.h"
+#include "core/string_loader.h"
+#include "platform/ipc/handover.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// Puts the process-wide settings store and language loader in place for the run and takes them
+// down in reverse order, whichever way the run ends.
+class ProcessServices {
+public:
+    ProcessServices() : options_(std::make_unique<TCVOptions>()) {
+        SetAppOptions(options_.get());
+        loader_ = std::make_unique<TStringLoader>(options_->GetStr(TCVStrOption::LanguageFile));
+        SetStringLoader(loader_.get());
+    }
+    ~ProcessServices() {
+        SetStringLoader(nullptr);
+        loader_.reset();
+        SetAppOptions(nullptr);
+        options_.reset();
+    }
+    ProcessServices(const ProcessServices&) = delete;
+    ProcessServices& operator=(const ProcessServices&) = delete;
+
+private:
+    std::unique_ptr<TCVOptions> options_;
+    std::unique_ptr<TStringLoader> loader_;
+};
+
+}  // namespace
+
+void PrepareProcess() {
+    // The engine's sandbox cannot start as root.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Web views in several windows share one GL context; must be set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+int RunBrisklet(const QStringList& arguments) {
+    ProcessServices services;
+
+    SystemStartupTasks tasks;
+    if (!ParseCommandLine(arguments, tasks)) return 0;
+
+    // Whether another instance runs makes no difference: every launch is an instance of its own.
+    platform::HandOverServerRunning();
+    if (!AllowNewInstance()) return 0;
+
+    platform::HandOverServer handOver;
+    handOver.start();
+
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
+
+    auto mainWindow = std::make_unique<TfrmMain>();
+    handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {
+        window->OpenHandedOver(text, newTab);
+    });
+    QObject::connect(mainWindow.get(), &TfrmMain::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    mainWindow->show();
+    const int exitCode = QApplication::exec();
+
+    handOver.setHandler({});
+    handOver.stop();
+    mainWindow.reset();
+    return exitCode;
+}

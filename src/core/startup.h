@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The system tasks the command-line switches perform instead of opening the browser.
+class StartupTasks {
+public:
+    virtual ~StartupTasks() = default;
+    // Gives every association class back (the program stops being the default browser).
+    virtual void RemoveAllAssociations() = 0;
+    // Starts the browser the program replaced as the default, if one is known.
+    virtual void StartPreviousBrowser() = 0;
+    // The box that tells the user the associations were given back: titled "Brisklet", no text,
+    // only an OK button. Returns when the user has closed it.
+    virtual void ShowAssociationsRemovedBox() = 0;
+};
+
+// The real tasks: the process-wide registry store, the user's mimeapps.list, a message box.
+class SystemStartupTasks : public StartupTasks {
+public:
+    void RemoveAllAssociations() override;
+    void StartPreviousBrowser() override;
+    void ShowAssociationsRemovedBox() override;
+};
+
+// The program's name, its windows' title.
+inline constexpr char kProductName[] = "Brisklet";
+
+// Looks at every argument (without the program's own name) in order, each compared exactly and
+// as a whole. "--boing"/"-boing" and "--undef"/"-undef"/"--uninstall"/"-uninstall" perform their
+// task and mark the run as not to go on; every other argument is accepted and does nothing.
+// Returns whether to go on and open the browser.
+bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
+
+// Every launch runs as an instance of its own.
+bool AllowNewInstance();
+
+// Brings the active modal window, or else `mainWindow`, to the front: restored when minimised,
+// raised and activated. Where the window system refuses to hand over the focus, the window at
+// least asks for attention. Returns whether that window is now the active one.
+bool BringToFront(QWidget* mainWindow);
+
+// What a handed-over text names.
+struct HandedOverItem {
+    enum class Kind {
+        None,     // empty text: nothing to open
+        Address,  // not an existing file: opened as an address
+        View,     // an existing ".kgp" file: opened as a view
+        Document  // another existing file (a ".url" file gives its address): shown in a tab
+    };
+    Kind kind = Kind::None;
+    QString target;  // the address, the view's path, or what the tab shows
+};
+
+// Sorts a handed-over text: an existing file whose name ends in ".kgp" (any case) is a view;
+// an existing ".url" file stands for the value "URL" of its section "InternetShortcut"; another
+// existing file is shown as it is; anything else is an address.
+HandedOverItem ClassifyHandedOver(const QString& text);
