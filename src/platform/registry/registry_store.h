@@ -22,6 +22,7 @@ struct RegValue {
     quint32 number = 0;  // DWord
 
     static RegValue fromString(const QString& s) { return {RegType::String, s, {}, 0}; }
+    static RegValue fromExpandString(const QString& s) { return {RegType::ExpandString, s, {}, 0}; }
     static RegValue fromBinary(const QByteArray& b) { return {RegType::Binary, {}, b, 0}; }
     static RegValue fromDWord(quint32 n) { return {RegType::DWord, {}, {}, n}; }
     bool operator==(const RegValue&) const = default;
@@ -49,10 +50,12 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // The process-wide store in $XDG_CONFIG_HOME/brisklet/registry/, made on first use.
+    // The process-wide store in $XDG_CONFIG_HOME/brisklet/registry/ (or ~/.config/...), made
+    // on first use.
     static RegistryStore& instance();
     // Drops the process-wide store, so that the next instance() call reads the environment
-    // again (tests that change $XDG_CONFIG_HOME).
+    // again (tests that change $XDG_CONFIG_HOME). References from earlier instance() calls
+    // must not be used afterwards.
     static void resetInstance();
 
     QString folder() const;

@@ -1,0 +1,545 @@
+#include "platform/registry/registry_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/registry/registry_hive_file.h"
+#include "platform/registry/registry_tree.h"
+
+namespace platform {
+
+using registry_detail::RegKey;
+
+namespace {
+
+constexpr int kHiveCount = 3;
+const char* const kHiveFileNames[kHiveCount] = {"HKCU.json", "HKLM.json", "HKCR.json"};
+const char* const kHiveNames[kHiveCount] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                            "HKEY_CLASSES_ROOT"};
+
+// Other instances announce their writes through shared change counters, so a read needs no
+// system call. A file changed by anything else (an editor) is noticed by a stat this often.
+constexpr qint64 kRecheckIntervalNs = 1'000'000'000;
+// File times come from a clock that ticks in steps of a few milliseconds: a file whose time
+// is this close to the moment it was read may change again without its time changing.
+constexpr qint64 kRacyMarginNs = 50'000'000;
+constexpr int kLockTimeoutMs = 10'000;
+// A lock file left empty by an instance that died while taking the lock.
+constexpr qint64 kAbandonedLockAgeNs = 2'000'000'000;
+constexpr off_t kCounterFileSize = 64;
+
+qint64 clockNs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+qint64 toNs(const timespec& ts) {
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What identifies one version of a file without reading it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    static FileStamp of(const struct stat& st) {
+        return {true, st.st_dev, st.st_ino, st.st_size, toNs(st.st_mtim), toNs(st.st_ctim)};
+    }
+    static FileStamp ofPath(const QByteArray& path) {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 ? of(st) : FileStamp{};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult readWholeFile(const QByteArray& path, QByteArray& bytes, FileStamp& stamp) {
+    bytes.clear();
+    stamp = {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    stamp = FileStamp::of(st);
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size()) bytes.resize(done + 4096);  // it grew since fstat
+        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    return ReadResult::Read;
+}
+
+// A small shared file holding one counter per hive, bumped after every write.
+class ChangeCounters {
+public:
+    ~ChangeCounters() { unmap(); }
+
+    bool isMapped() const { return base_ != nullptr; }
+
+    void map(const QByteArray& path) {
+        unmap();
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 &&
+            (st.st_size >= kCounterFileSize || ::ftruncate(fd, kCounterFileSize) == 0)) {
+            void* base = ::mmap(nullptr, size_t(kCounterFileSize), PROT_READ | PROT_WRITE,
+                                MAP_SHARED, fd, 0);
+            if (base != MAP_FAILED) {
+                base_ = static_cast<quint64*>(base);
+                device_ = st.st_dev;
+                inode_ = st.st_ino;
+            }
+        }
+        ::close(fd);
+    }
+
+    void unmap() {
+        if (base_) ::munmap(base_, size_t(kCounterFileSize));
+        base_ = nullptr;
+    }
+
+    // Whether the mapped file is still the one at `path` (it may have been deleted).
+    bool isCurrent(const QByteArray& path) const {
+        const FileStamp stamp = FileStamp::ofPath(path);
+        return base_ && stamp.exists && stamp.device == device_ && stamp.inode == inode_;
+    }
+
+    quint64 load(int hive) const {
+        return base_ ? std::atomic_ref<quint64>(base_[hive]).load(std::memory_order_acquire) : 0;
+    }
+    quint64 bump(int hive) {
+        return base_
+                   ? std::atomic_ref<quint64>(base_[hive]).fetch_add(1, std::memory_order_acq_rel) +
+                         1
+                   : 0;
+    }
+
+private:
+    quint64* base_ = nullptr;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+// The lock shared by every instance writing one hive.
+class HiveLock {
+public:
+    explicit HiveLock(const QString& path) : path_(path), lock_(path) {}
+
+    bool acquire() {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            if (lock_.tryLock(100)) return true;
+            if (lock_.error() != QLockFile::LockFailedError) return false;
+            removeAbandonedEmptyLock();
+            if (timer.hasExpired(kLockTimeoutMs)) return false;
+        }
+    }
+
+private:
+    // An instance killed between creating the lock file and writing its process id into it
+    // leaves an empty file that QLockFile takes for stale only after its long stale time.
+    void removeAbandonedEmptyLock() {
+        const QByteArray native = QFile::encodeName(path_);
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        // A live holder keeps an flock on its lock file from the moment it made it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_size == 0 &&
+            clockNs(CLOCK_REALTIME) - toNs(st.st_mtim) > kAbandonedLockAgeNs) {
+            const FileStamp atPath = FileStamp::ofPath(native);
+            if (atPath.exists && atPath.inode == st.st_ino && atPath.device == st.st_dev)
+                ::unlink(native.constData());
+        }
+        ::close(fd);
+    }
+
+    QString path_;
+    QLockFile lock_;
+};
+
+// Renames a damaged file to "<name>.damaged-<time>", never over an existing file. Returns the
+// new path, or an empty string when it could not be moved.
+QString moveAside(const QString& path) {
+    const QString base = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString candidate =
+            attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        if (QFileInfo::exists(candidate)) continue;
+        // QFile::rename refuses to replace an existing file.
+        if (QFile::rename(path, candidate)) return candidate;
+        if (!QFileInfo::exists(path)) return {};
+    }
+    return {};
+}
+
+void report(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+struct RegistryStore::Impl {
+    struct HiveState {
+        RegKey root;
+        bool loaded = false;  // `root` reflects the file as it was at `stamp`
+        QByteArray raw;       // the file's bytes `root` was made from; empty when no file
+        FileStamp stamp;
+        bool racy = false;
+        bool damagedInPlace = false;  // a damaged file that could not be moved aside
+        quint64 seenCounter = 0;
+        qint64 nextCheckNs = 0;
+    };
+
+    QString folder;
+    QByteArray counterPath;
+    QString filePaths[kHiveCount];
+    QByteArray nativePaths[kHiveCount];
+    HiveState hives[kHiveCount];
+    ChangeCounters counters;
+    qint64 nextCounterCheckNs = 0;
+    QMutex mutex;
+
+    explicit Impl(const QString& dir) : folder(QDir::cleanPath(dir)) {
+        counterPath = QFile::encodeName(folder + QStringLiteral("/.changes"));
+        for (int h = 0; h < kHiveCount; ++h) {
+            filePaths[h] = folder + QLatin1Char('/') + QLatin1String(kHiveFileNames[h]);
+            nativePaths[h] = QFile::encodeName(filePaths[h]);
+        }
+    }
+
+    void install(int h, RegKey&& root, const QByteArray& bytes, const FileStamp& stamp,
+                 qint64 readAtNs, quint64 counter) {
+        HiveState& s = hives[h];
+        s.root = std::move(root);
+        s.raw = bytes;
+        s.loaded = true;
+        s.damagedInPlace = false;
+        noteVersion(h, stamp, readAtNs, counter);
+    }
+
+    void noteVersion(int h, const FileStamp& stamp, qint64 readAtNs, quint64 counter) {
+        HiveState& s = hives[h];
+        s.stamp = stamp;
+        s.racy = stamp.exists && stamp.modifiedNs >= readAtNs - kRacyMarginNs;
+        s.seenCounter = counter;
+    }
+
+    void forget(int h) {
+        HiveState& s = hives[h];
+        s.root = RegKey();
+        s.raw.clear();
+        s.loaded = false;
+        s.damagedInPlace = false;
+    }
+
+    // Maps the change counters once the folder exists, and again when their file was replaced.
+    void checkCounters(bool createFolder) {
+        const qint64 now = clockNs(CLOCK_MONOTONIC_COARSE);
+        if (!createFolder && now < nextCounterCheckNs) return;
+        nextCounterCheckNs = now + kRecheckIntervalNs;
+        if (counters.isCurrent(counterPath)) return;
+        if (createFolder || QFileInfo::exists(folder)) counters.map(counterPath);
+    }
+
+    bool ensureFolder() {
+        if (QFileInfo(folder).isDir()) return true;
+        if (!QDir().mkpath(folder)) return false;
+        // Settings are the user's own business.
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return true;
+    }
+
+    // Brings the hive up to date for a read. Cheap when nothing changed: one atomic load.
+    void refresh(int h) {
+        HiveState& s = hives[h];
+        if (s.loaded && counters.isMapped()) {
+            const quint64 counter = counters.load(h);
+            if (counter == s.seenCounter && clockNs(CLOCK_MONOTONIC_COARSE) < s.nextCheckNs) return;
+            if (counter != s.seenCounter) {
+                reload(h, true);
+                return;
+            }
+        }
+        checkCounters(false);
+        reload(h, false);
+    }
+
+    // Re-reads the hive file when it differs from what `root` was made from.
+    void reload(int h, bool knownChanged) {
+        HiveState& s = hives[h];
+        s.nextCheckNs = clockNs(CLOCK_MONOTONIC_COARSE) + kRecheckIntervalNs;
+        // Taken before the file is read: a write after this moment bumps it again.
+        const quint64 counter = counters.load(h);
+        if (!knownChanged && s.loaded && !s.racy && FileStamp::ofPath(nativePaths[h]) == s.stamp) {
+            s.seenCounter = counter;
+            return;
+        }
+        QByteArray bytes;
+        FileStamp stamp;
+        const qint64 readAt = clockNs(CLOCK_REALTIME);
+        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp);
+        if (result == ReadResult::Failed) return;  // keep what we have; the next read tries again
+        if (s.loaded && bytes == s.raw) {
+            noteVersion(h, stamp, readAt, counter);
+            return;
+        }
+        RegKey fresh;
+        if (result == ReadResult::Missing || registry_detail::parseHive(bytes, fresh, nullptr)) {
+            install(h, std::move(fresh), bytes, stamp, readAt, counter);
+            return;
+        }
+        // Damaged: deal with it under the lock, so that only one instance moves it aside.
+        HiveLock lock(filePaths[h] + QStringLiteral(".lock"));
+        if (lock.acquire())
+            syncLocked(h, false);
+        else
+            forget(h);
+    }
+
+    // With the hive's lock held: makes `root` match the file. False when the file cannot be
+    // read, or (for a write) when a damaged file could not be moved out of the way.
+    bool syncLocked(int h, bool forWrite) {
+        HiveState& s = hives[h];
+        const quint64 counter = counters.load(h);
+        QByteArray bytes;
+        FileStamp stamp;
+        const qint64 readAt = clockNs(CLOCK_REALTIME);
+        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp);
+        if (result == ReadResult::Failed) return false;
+        if (s.loaded && !s.damagedInPlace && bytes == s.raw) {
+            noteVersion(h, stamp, readAt, counter);
+            return true;
+        }
+        RegKey fresh;
+        QString why;
+        if (result == ReadResult::Missing || registry_detail::parseHive(bytes, fresh, &why)) {
+            install(h, std::move(fresh), bytes, stamp, readAt, counter);
+            return true;
+        }
+        const bool reported = s.damagedInPlace && bytes == s.raw;
+        const QString aside = moveAside(filePaths[h]);
+        if (!aside.isEmpty()) {
+            report(QStringLiteral("Brisklet: the settings file \"%1\" is damaged (%2); it was "
+                                  "kept as \"%3\" and these settings start from their "
+                                  "defaults.")
+                       .arg(QDir::toNativeSeparators(filePaths[h]), why,
+                            QDir::toNativeSeparators(aside)));
+            install(h, RegKey(), QByteArray(), FileStamp(), readAt, counters.bump(h));
+            return true;
+        }
+        if (!reported) {
+            report(QStringLiteral("Brisklet: the settings file \"%1\" is damaged (%2) and could "
+                                  "not be moved aside; these settings start from their "
+                                  "defaults and are not saved until it is removed.")
+                       .arg(QDir::toNativeSeparators(filePaths[h]), why));
+        }
+        install(h, RegKey(), bytes, stamp, readAt, counter);
+        s.damagedInPlace = true;
+        return !forWrite;
+    }
+
+    // Runs `change` on the hive under the shared lock and writes the file when it changed
+    // something. `change` returns the operation's answer and sets `changed`.
+    template <typename Change>
+    bool write(int h, Change&& change) {
+        QMutexLocker locker(&mutex);
+        if (!ensureFolder()) return false;
+        checkCounters(true);
+        HiveLock lock(filePaths[h] + QStringLiteral(".lock"));
+        if (!lock.acquire() || !syncLocked(h, true)) return false;
+        HiveState& s = hives[h];
+        bool changed = false;
+        const bool answer = change(s.root, changed);
+        if (!changed) return answer;
+        const QByteArray bytes =
+            registry_detail::serializeHive(s.root, QLatin1String(kHiveNames[h]));
+        QSaveFile file(filePaths[h]);
+        bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                  file.flush() && ::fdatasync(file.handle()) == 0;
+        ok = ok && file.commit();
+        if (!ok) {
+            file.cancelWriting();
+            forget(h);  // the file still holds the old hive; read it again
+            return false;
+        }
+        const FileStamp stamp = FileStamp::ofPath(nativePaths[h]);
+        s.raw = bytes;
+        noteVersion(h, stamp, clockNs(CLOCK_REALTIME), counters.bump(h));
+        return answer;
+    }
+
+    // Runs `look` on the hive, brought up to date, under the mutex.
+    template <typename Look>
+    auto read(int h, Look&& look) {
+        QMutexLocker locker(&mutex);
+        refresh(h);
+        return look(hives[h].root);
+    }
+};
+
+RegistryStore::RegistryStore(const QString& folder) : d_(std::make_unique<Impl>(folder)) {}
+
+RegistryStore::~RegistryStore() = default;
+
+namespace {
+QMutex& instanceMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+std::atomic<RegistryStore*> theInstance{nullptr};
+}  // namespace
+
+RegistryStore& RegistryStore::instance() {
+    if (RegistryStore* store = theInstance.load(std::memory_order_acquire)) return *store;
+    QMutexLocker locker(&instanceMutex());
+    if (RegistryStore* store = theInstance.load(std::memory_order_acquire)) return *store;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base directory specification says a relative path is to be ignored.
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    auto* store = new RegistryStore(config + QStringLiteral("/brisklet/registry"));
+    theInstance.store(store, std::memory_order_release);
+    return *store;
+}
+
+void RegistryStore::resetInstance() {
+    QMutexLocker locker(&instanceMutex());
+    delete theInstance.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+QString RegistryStore::folder() const {
+    return d_->folder;
+}
+
+QString RegistryStore::hiveFilePath(Hive hive) const {
+    return d_->filePaths[int(hive)];
+}
+
+bool RegistryStore::keyExists(Hive hive, const QString& key) {
+    return d_->read(int(hive), [&key](const RegKey& root) {
+        return registry_detail::findKey(root, key) != nullptr;
+    });
+}
+
+bool RegistryStore::createKey(Hive hive, const QString& key) {
+    return d_->write(int(hive), [&key](RegKey& root, bool& changed) {
+        changed = registry_detail::findKey(root, key) == nullptr;
+        registry_detail::ensureKey(root, key);
+        return true;
+    });
+}
+
+bool RegistryStore::deleteKey(Hive hive, const QString& key) {
+    return d_->write(int(hive), [&key](RegKey& root, bool& changed) {
+        // The hive's root cannot be deleted; its parent is the one that loses the key.
+        RegKey* parent = &root;
+        QStringView last;
+        registry_detail::forEachPathName(key, [&](QStringView name) {
+            if (!last.isNull()) parent = parent ? parent->child(last) : nullptr;
+            last = name;
+            return true;
+        });
+        changed = parent && !last.isNull() && parent->removeChild(last);
+        return changed;
+    });
+}
+
+QStringList RegistryStore::subKeyNames(Hive hive, const QString& key) {
+    return d_->read(int(hive), [&key](const RegKey& root) {
+        const RegKey* found = registry_detail::findKey(root, key);
+        return found ? found->sortedChildNames() : QStringList();
+    });
+}
+
+QStringList RegistryStore::valueNames(Hive hive, const QString& key) {
+    return d_->read(int(hive), [&key](const RegKey& root) {
+        const RegKey* found = registry_detail::findKey(root, key);
+        return found ? found->valueNames() : QStringList();
+    });
+}
+
+bool RegistryStore::valueExists(Hive hive, const QString& key, const QString& name) {
+    return d_->read(int(hive), [&](const RegKey& root) {
+        const RegKey* found = registry_detail::findKey(root, key);
+        return found && found->value(name);
+    });
+}
+
+std::optional<RegValue> RegistryStore::value(Hive hive, const QString& key, const QString& name) {
+    return d_->read(int(hive), [&](const RegKey& root) -> std::optional<RegValue> {
+        const RegKey* found = registry_detail::findKey(root, key);
+        const RegValue* data = found ? found->value(name) : nullptr;
+        return data ? std::optional(*data) : std::nullopt;
+    });
+}
+
+bool RegistryStore::setValue(Hive hive, const QString& key, const QString& name,
+                             const RegValue& value) {
+    return d_->write(int(hive), [&](RegKey& root, bool& changed) {
+        const bool keyMissing = registry_detail::findKey(root, key) == nullptr;
+        changed = registry_detail::ensureKey(root, key)->setValue(name, value) || keyMissing;
+        return true;
+    });
+}
+
+bool RegistryStore::deleteValue(Hive hive, const QString& key, const QString& name) {
+    return d_->write(int(hive), [&](RegKey& root, bool& changed) {
+        RegKey* found = registry_detail::findKey(root, key);
+        changed = found && found->removeValue(name);
+        return changed;
+    });
+}
+
+std::optional<QString> RegistryStore::stringValue(Hive hive, const QString& key,
+                                                  const QString& name) {
+    return d_->read(int(hive), [&](const RegKey& root) -> std::optional<QString> {
+        const RegKey* found = registry_detail::findKey(root, key);
+        const RegValue* data = found ? found->value(name) : nullptr;
+        if (!data || (data->type != RegType::String && data->type != RegType::ExpandString))
+            return std::nullopt;
+        return data->text;
+    });
+}
+
+}  // namespace platform
