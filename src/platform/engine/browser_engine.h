@@ -178,6 +178,12 @@ public:
     // the next turn of the event loop).
     virtual void requestClose() = 0;
 
+    // The pages GoHome and GoSearch go to ("about:blank" until the engine settings say more).
+    static void setHomePage(const QString& url);
+    static void setSearchPage(const QString& url);
+    static QString homePage();
+    static QString searchPage();
+
     // Called when the cookie filter refuses a cookie for this page.
     void reportPrivacyImpacted(bool impacted);
 

@@ -1,0 +1,683 @@
+#include "platform/engine/webengine_browser.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+int& closeWatchdogMs() {
+    static int ms = 10000;
+    return ms;
+}
+
+WebEngineBrowser::UnloadQuestion& unloadQuestionStore() {
+    static WebEngineBrowser::UnloadQuestion question;
+    return question;
+}
+
+constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
+
+// window.external for page script: exactly the four calls, whatever their letter case. Each call
+// only raises a DOM event; the isolated world below carries it to the program. References are
+// taken before the page's own scripts run, so a page cannot bend them later.
+const char kExternalObjectScript[] = R"JS(
+(function () {
+  'use strict';
+  var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
+  var indexOf = Array.prototype.indexOf;
+  var toLower = String.prototype.toLowerCase;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var EventCtor = Event;
+  var doc = document;
+  function known(prop) {
+    return typeof prop === 'string' && indexOf.call(names, toLower.call(prop)) >= 0;
+  }
+  var external = new Proxy(Object.create(null), {
+    get: function (target, prop) {
+      if (!known(prop)) return undefined;
+      var name = toLower.call(prop);
+      return function () { dispatch.call(doc, new EventCtor('brisklet-external-' + name)); };
+    },
+    has: function (target, prop) { return known(prop); },
+    set: function () { return true; },
+    defineProperty: function () { return false; },
+    deleteProperty: function () { return false; }
+  });
+  try {
+    Object.defineProperty(window, 'external', {
+      get: function () { return external; }, set: function () {},
+      configurable: false, enumerable: true });
+  } catch (e) {}
+})();
+)JS";
+
+// The isolated half: hears the events above and the focus changes, and reports them over the
+// web channel with the address of the document they came from.
+const char kBridgeScript[] = R"JS(
+(function () {
+  'use strict';
+  var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
+  var bridge = null;
+  var queue = [];
+  function send(name) {
+    if (bridge) bridge.call(name, location.href);
+    else queue.push([name, location.href]);
+  }
+  names.forEach(function (name) {
+    document.addEventListener('brisklet-external-' + name, function () { send(name); }, true);
+  });
+  function reportFocus() {
+    if (!bridge) return;
+    var el = document.activeElement;
+    var design = String(document.designMode || '').toLowerCase() === 'on';
+    var tag = el && el.tagName ? String(el.tagName).toUpperCase() : '';
+    bridge.focus(tag, design || !!(el && el.isContentEditable), design);
+  }
+  document.addEventListener('focusin', reportFocus, true);
+  document.addEventListener('focusout', function () { setTimeout(reportFocus, 0); }, true);
+  function connect() {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 0); return; }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      bridge = channel.objects.briskletBridge;
+      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1]); });
+      reportFocus();
+    });
+  }
+  connect();
+})();
+)JS";
+
+QString webChannelLibrary() {
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+NewWindowRequest::Kind kindOf(QWebEngineNewWindowRequest::DestinationType type) {
+    switch (type) {
+        case QWebEngineNewWindowRequest::InNewBackgroundTab:
+            return NewWindowRequest::Kind::BackgroundTab;
+        case QWebEngineNewWindowRequest::InNewWindow:
+            return NewWindowRequest::Kind::Window;
+        case QWebEngineNewWindowRequest::InNewDialog:
+            return NewWindowRequest::Kind::Dialog;
+        default:
+            return NewWindowRequest::Kind::Tab;
+    }
+}
+
+}  // namespace
+
+// What page script reaches through the web channel of the isolated world.
+class ExternalBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit ExternalBridge(WebEngineBrowser* browser) : QObject(browser), browser_(browser) {}
+    Q_INVOKABLE void call(const QString& name, const QString& href) {
+        browser_->onExternalCall(name, href);
+    }
+    Q_INVOKABLE void focus(const QString& tag, bool editable, bool designMode) {
+        browser_->onFocusReport(tag, editable, designMode);
+    }
+
+private:
+    WebEngineBrowser* browser_;
+};
+
+class EnginePage : public QWebEnginePage {
+public:
+    EnginePage(QWebEngineProfile* profile, WebEngineBrowser* browser)
+        : QWebEnginePage(profile, browser), browser_(browser) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return browser_->onNavigationRequest(url, type, isMainFrame);
+    }
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
+        // Qt puts the page's unload question through here, with a fixed text.
+        if (browser_->closePending_) {
+            if (unloadQuestionStore()) return browser_->onUnloadQuestion(msg);
+            const bool leave = QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+            if (!leave) browser_->finishClose(false);
+            return leave;
+        }
+        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override {
+        if (level == ErrorMessageLevel) emit browser_->ScriptError(message, line, source);
+    }
+
+private:
+    WebEngineBrowser* browser_;
+};
+
+class EngineView : public QWebEngineView {
+public:
+    explicit EngineView(WebEngineBrowser* browser) : browser_(browser) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        // The program shows its own menu; the engine's never appears.
+        if (browser_) browser_->onContextMenu(event->globalPos());
+        event->accept();
+    }
+
+private:
+    QPointer<WebEngineBrowser> browser_;
+};
+
+QWebEngineProfile* WebEngineBrowser::sharedProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(QStringLiteral("Brisklet"), QCoreApplication::instance());
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             QStringLiteral("/Marrowby/brisk/Engine");
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            QStringLiteral("/Marrowby/brisk/Engine");
+        profile->setPersistentStoragePath(data);
+        profile->setCachePath(cache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    }
+    return profile;
+}
+
+void WebEngineBrowser::setCloseWatchdogInterval(int milliseconds) {
+    closeWatchdogMs() = std::max(0, milliseconds);
+}
+
+void WebEngineBrowser::setUnloadQuestion(UnloadQuestion question) {
+    unloadQuestionStore() = std::move(question);
+}
+
+WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
+    page_ = new EnginePage(sharedProfile(), this);
+    view_ = new EngineView(this);
+    view_->setPage(page_);
+
+    // The external object in the page's own world, before any of its scripts; main frame only.
+    QWebEngineScript external;
+    external.setName(QStringLiteral("brisklet-external"));
+    external.setSourceCode(QString::fromLatin1(kExternalObjectScript));
+    external.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    external.setWorldId(QWebEngineScript::MainWorld);
+    external.setRunsOnSubFrames(false);
+    page_->scripts().insert(external);
+
+    QWebEngineScript bridgeScript;
+    bridgeScript.setName(QStringLiteral("brisklet-bridge"));
+    bridgeScript.setSourceCode(webChannelLibrary() + QString::fromLatin1(kBridgeScript));
+    bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridgeScript.setWorldId(QWebEngineScript::ApplicationWorld);
+    bridgeScript.setRunsOnSubFrames(false);
+    page_->scripts().insert(bridgeScript);
+
+    bridge_ = new ExternalBridge(this);
+    channel_ = new QWebChannel(this);
+    channel_->registerObject(QStringLiteral("briskletBridge"), bridge_);
+    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+
+    connect(page_, &QWebEnginePage::newWindowRequested, this,
+            &WebEngineBrowser::onNewWindowRequested);
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { onUrlChanged(); });
+    connect(page_, &QWebEnginePage::titleChanged, this, &WebEngineBrowser::onTitleChanged);
+    connect(page_, &QWebEnginePage::loadProgress, this,
+            [this](int progress) { emit ProgressChange(progress, 100); });
+    connect(page_, &QWebEnginePage::linkHovered, this,
+            [this](const QString& url) { emit StatusTextChange(url); });
+    connect(page_, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                switch (info.status()) {
+                    case QWebEngineLoadingInfo::LoadStartedStatus:
+                        onLoadStarted();
+                        break;
+                    case QWebEngineLoadingInfo::LoadSucceededStatus:
+                        onLoadFinished(true);
+                        break;
+                    case QWebEngineLoadingInfo::LoadFailedStatus:
+                        loadFailed_ = true;
+                        failCode_ = info.errorCode();
+                        onLoadFinished(false);
+                        break;
+                    case QWebEngineLoadingInfo::LoadStoppedStatus:
+                        onLoadFinished(false);
+                        break;
+                }
+            });
+    connect(page_, &QWebEnginePage::geometryChangeRequested, this,
+            &WebEngineBrowser::onGeometryChangeRequested);
+    connect(page_, &QWebEnginePage::windowCloseRequested, this,
+            &WebEngineBrowser::onWindowCloseRequested);
+    connect(page_, &QWebEnginePage::visibleChanged, this,
+            [this](bool visible) { emit OnVisible(visible); });
+    connect(page_, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError&) { certificateErrorSeen_ = true; });
+
+    closeWatchdog_.setSingleShot(true);
+    connect(&closeWatchdog_, &QTimer::timeout, this, [this] { finishClose(true); });
+}
+
+WebEngineBrowser::~WebEngineBrowser() {
+    // The view goes before its page; the page before the profile it lives on.
+    delete view_.data();
+    delete page_;
+}
+
+QWebEnginePage* WebEngineBrowser::page() const {
+    return page_;
+}
+
+QWidget* WebEngineBrowser::widget() const {
+    return view_;
+}
+
+void WebEngineBrowser::setFocus() {
+    if (view_) view_->setFocus();
+}
+
+bool WebEngineBrowser::hasFocus() const {
+    if (!view_) return false;
+    const QWidget* proxy = view_->focusProxy();
+    return view_->hasFocus() || (proxy && proxy->hasFocus());
+}
+
+bool WebEngineBrowser::busy() const {
+    return page_->isLoading();
+}
+
+QString WebEngineBrowser::locationUrl() const {
+    return hasDocument_ ? page_->url().toString() : QString();
+}
+
+QString WebEngineBrowser::locationName() const {
+    if (!hasDocument_) return {};
+    const QString title = page_->title();
+    return title.isEmpty() ? locationUrl() : title;
+}
+
+void WebEngineBrowser::navigate(const QString& url) {
+    if (url.isEmpty()) return;
+    page_->load(QUrl::fromUserInput(url));
+}
+
+void WebEngineBrowser::goBack() {
+    page_->triggerAction(QWebEnginePage::Back);
+}
+void WebEngineBrowser::goForward() {
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+void WebEngineBrowser::goHome() {
+    navigate(homePage());
+}
+void WebEngineBrowser::goSearch() {
+    navigate(searchPage());
+}
+void WebEngineBrowser::refresh() {
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebEngineBrowser::refresh2(int level) {
+    page_->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache
+                                    : QWebEnginePage::Reload);
+}
+
+void WebEngineBrowser::stop() {
+    page_->triggerAction(QWebEnginePage::Stop);
+}
+
+int WebEngineBrowser::historyLength() const {
+    return page_->history()->count();
+}
+int WebEngineBrowser::historyIndex() const {
+    return page_->history()->currentItemIndex();
+}
+bool WebEngineBrowser::canGoBack() const {
+    return page_->history()->canGoBack();
+}
+bool WebEngineBrowser::canGoForward() const {
+    return page_->history()->canGoForward();
+}
+
+bool WebEngineBrowser::goHistory(int delta) {
+    QWebEngineHistory* history = page_->history();
+    const int target = history->currentItemIndex() + delta;
+    if (delta == 0 || target < 0 || target >= history->count()) return false;
+    history->goToItem(history->itemAt(target));
+    return true;
+}
+
+void WebEngineBrowser::setTextSize(int level) {
+    if (!hasDocument_) return;
+    textSize_ = std::clamp(level, 0, 4);
+    page_->setZoomFactor(kZoomSteps[textSize_]);
+}
+
+void WebEngineBrowser::editCommand(EditCommand command) {
+    switch (command) {
+        case EditCommand::SelectAll:
+            page_->triggerAction(QWebEnginePage::SelectAll);
+            break;
+        case EditCommand::Copy:
+            page_->triggerAction(QWebEnginePage::Copy);
+            break;
+        case EditCommand::Cut:
+            page_->triggerAction(QWebEnginePage::Cut);
+            break;
+        case EditCommand::Paste:
+            page_->triggerAction(QWebEnginePage::Paste);
+            break;
+        case EditCommand::Undo:
+            page_->triggerAction(QWebEnginePage::Undo);
+            break;
+        case EditCommand::Redo:
+            page_->triggerAction(QWebEnginePage::Redo);
+            break;
+    }
+}
+
+bool WebEngineBrowser::isEditCommandEnabled(EditCommand command) const {
+    QWebEnginePage::WebAction action = QWebEnginePage::SelectAll;
+    switch (command) {
+        case EditCommand::SelectAll:
+            action = QWebEnginePage::SelectAll;
+            break;
+        case EditCommand::Copy:
+            action = QWebEnginePage::Copy;
+            break;
+        case EditCommand::Cut:
+            action = QWebEnginePage::Cut;
+            break;
+        case EditCommand::Paste:
+            action = QWebEnginePage::Paste;
+            break;
+        case EditCommand::Undo:
+            action = QWebEnginePage::Undo;
+            break;
+        case EditCommand::Redo:
+            action = QWebEnginePage::Redo;
+            break;
+    }
+    return hasDocument_ && page_->action(action)->isEnabled();
+}
+
+void WebEngineBrowser::print(QPrinter* printer, std::function<void(bool ok)> done) {
+    if (!view_ || !printer) {
+        if (done) done(false);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(view_, &QWebEngineView::printFinished, this,
+                          [connection, done = std::move(done)](bool ok) {
+                              QObject::disconnect(*connection);
+                              if (done) done(ok);
+                          });
+    view_->print(printer);
+}
+
+void WebEngineBrowser::savePage(const QString& path, std::function<void(bool ok)> done) {
+    if (!hasDocument_) {
+        if (done) done(false);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        sharedProfile(), &QWebEngineProfile::downloadRequested, this,
+        [this, connection, done = std::move(done)](QWebEngineDownloadRequest* download) {
+            if (download->page() != page_ || !download->isSavePageDownload()) return;
+            QObject::disconnect(*connection);
+            if (download->state() == QWebEngineDownloadRequest::DownloadRequested)
+                download->accept();
+            connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this,
+                    [download, done] {
+                        if (done && download->isFinished())
+                            done(download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+                    });
+        });
+    page_->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}
+
+void WebEngineBrowser::findText(const QString& text, bool backward, bool caseSensitive,
+                                std::function<void(bool found)> found) {
+    QWebEnginePage::FindFlags flags;
+    if (backward) flags |= QWebEnginePage::FindBackward;
+    if (caseSensitive) flags |= QWebEnginePage::FindCaseSensitively;
+    page_->findText(text, flags,
+                    [found = std::move(found)](const QWebEngineFindTextResult& result) {
+                        if (found) found(result.numberOfMatches() > 0);
+                    });
+}
+
+void WebEngineBrowser::viewSource() {
+    if (hasDocument_) page_->triggerAction(QWebEnginePage::ViewSource);
+}
+
+void WebEngineBrowser::toHtml(std::function<void(const QString& html)> result) const {
+    page_->toHtml([result = std::move(result)](const QString& html) {
+        if (result) result(html);
+    });
+}
+
+void WebEngineBrowser::setHtml(const QString& html, const QUrl& baseUrl) {
+    page_->setHtml(html, baseUrl);
+}
+
+void WebEngineBrowser::openContextLinkInNewWindow() {
+    page_->triggerAction(QWebEnginePage::OpenLinkInNewWindow);
+}
+
+void WebEngineBrowser::setScrollBarsVisible(bool visible) {
+    page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+}
+
+void WebEngineBrowser::requestClose() {
+    if (closePending_) return;
+    closePending_ = true;
+    if (!hasDocument_) {
+        QTimer::singleShot(0, this, [this] { finishClose(true); });
+        return;
+    }
+    closeWatchdog_.start(closeWatchdogMs());
+    page_->triggerAction(QWebEnginePage::RequestClose);
+}
+
+void WebEngineBrowser::finishClose(bool leave) {
+    if (!closePending_) return;
+    closePending_ = false;
+    closeWatchdog_.stop();
+    emit CloseRequestAnswered(leave);
+}
+
+bool WebEngineBrowser::onUnloadQuestion(const QString& message) {
+    const bool leave = unloadQuestionStore()(view_, message);
+    if (!leave) finishClose(false);
+    // When the page may go, the engine answers with windowCloseRequested.
+    return leave;
+}
+
+bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMainFrame) {
+    const auto navType = static_cast<QWebEnginePage::NavigationType>(type);
+    // A reload is not a new navigation; a server redirect continues the one already accepted.
+    if (navType == QWebEnginePage::NavigationTypeReload) return true;
+    if (navType == QWebEnginePage::NavigationTypeRedirect) {
+        if (isMainFrame && pending_) pendingUrl_ = url;
+        return true;
+    }
+    // The program's own content (setHtml) arrives as a data address.
+    const bool ownContent = url.scheme() == QLatin1String("data") && isMainFrame &&
+                            navType == QWebEnginePage::NavigationTypeTyped;
+    if (!ownContent) {
+        bool cancel = false;
+        emit BeforeNavigate2(url.toString(), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
+                             &cancel);
+        if (cancel) return false;
+    }
+    if (isMainFrame) {
+        QWebEngineHistory* history = page_->history();
+        pending_ = true;
+        pendingUrl_ = url;
+        snapCount_ = history->count();
+        snapIndex_ = history->currentItemIndex();
+        snapUrl_ = snapCount_ > 0 ? history->currentItem().url() : QUrl();
+        committedThisLoad_ = false;
+        loadFailed_ = false;
+        failCode_ = 0;
+        certificateErrorSeen_ = false;
+        reportPrivacyImpacted(false);
+    }
+    return true;
+}
+
+void WebEngineBrowser::onLoadStarted() {
+    if (pending_) readyState_ = ReadyState::Loading;
+}
+
+void WebEngineBrowser::onUrlChanged() {
+    maybeCommit(false, true);
+}
+
+void WebEngineBrowser::maybeCommit(bool finishing, bool loadOk) {
+    if (!pending_) return;
+    QWebEngineHistory* history = page_->history();
+    if (history->count() == 0) return;
+    const QUrl current = history->currentItem().url();
+    const bool changed = history->count() != snapCount_ ||
+                         history->currentItemIndex() != snapIndex_ || current != snapUrl_;
+    const bool landed = page_->url() == pendingUrl_ || pendingUrl_.scheme() == "data";
+    // A new entry with the requested address has arrived; at the end of a successful load the
+    // same address may also have replaced itself without any visible history change.
+    if ((changed && landed) || (finishing && loadOk && landed)) commitTopLevel();
+}
+
+void WebEngineBrowser::commitTopLevel() {
+    pending_ = false;
+    committedThisLoad_ = true;
+    hasDocument_ = true;
+    readyState_ = ReadyState::Interactive;
+    if (textSize_ != 2 && !qFuzzyCompare(page_->zoomFactor(), kZoomSteps[textSize_]))
+        page_->setZoomFactor(kZoomSteps[textSize_]);
+    reportHistoryState();
+    const QUrl url = page_->url();
+    int lock = 0;
+    if (url.scheme() == QLatin1String("https")) lock = certificateErrorSeen_ ? 2 : 6;
+    emit SetSecureLockIcon(lock);
+    emit NavigateComplete2(kTopLevelFrame, url.toString());
+}
+
+void WebEngineBrowser::reportHistoryState() {
+    emit CommandStateChange(kCommandForward, canGoForward());
+    emit CommandStateChange(kCommandBack, canGoBack());
+}
+
+void WebEngineBrowser::onTitleChanged(const QString& title) {
+    maybeCommit(false, true);
+    if (title == lastTitle_) return;
+    lastTitle_ = title;
+    emit TitleChange(title);
+}
+
+void WebEngineBrowser::onLoadFinished(bool ok) {
+    maybeCommit(true, ok || loadFailed_);
+    if (!committedThisLoad_) {
+        // Cancelled or stopped before anything arrived: the old page stays as it was.
+        pending_ = false;
+        if (hasDocument_) readyState_ = ReadyState::Complete;
+        return;
+    }
+    committedThisLoad_ = false;
+    readyState_ = ReadyState::Complete;
+    const QString url = page_->url().toString();
+    if (loadFailed_) emit NavigateError(kTopLevelFrame, url, failCode_);
+    loadFailed_ = false;
+    emit DocumentComplete(kTopLevelFrame, url);
+}
+
+void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
+    NewWindowRequest ours(request.requestedUrl().toString(), kindOf(request.destination()),
+                          request.isUserInitiated(), request.requestedGeometry());
+    emit NewWindow2(&ours);
+    BrowserEngine* target = ours.target();
+    if (ours.isCancelled() || !target) return;
+    if (auto* engine = qobject_cast<WebEngineBrowser*>(target)) {
+        request.openIn(engine->page_);
+        return;
+    }
+    if (!ours.url().isEmpty()) NewWindowHandOver::adopt(target, ours.url());
+}
+
+void WebEngineBrowser::onGeometryChangeRequested(const QRect& geometry) {
+    int width = geometry.width();
+    int height = geometry.height();
+    emit ClientToHostWindow(&width, &height);
+    emit WindowSetLeft(geometry.x());
+    emit WindowSetTop(geometry.y());
+    emit WindowSetWidth(width);
+    emit WindowSetHeight(height);
+}
+
+void WebEngineBrowser::onWindowCloseRequested() {
+    if (closePending_) {
+        finishClose(true);
+        return;
+    }
+    // The engine lets only script-opened windows close themselves.
+    bool cancel = false;
+    emit WindowClosing(true, &cancel);
+}
+
+void WebEngineBrowser::onExternalCall(const QString& name, const QString& reportedUrl) {
+    ExternalCall call;
+    if (!externalCallFromName(name, &call)) return;
+    // The isolated world reports the calling document's address: a call that arrives after its
+    // page has gone (another site has since loaded) must not count for the new page.
+    const QUrl pageUrl = page_->url();
+    if (!isSameOrigin(pageUrl, QUrl(reportedUrl))) return;
+    deliverExternalCall(call, pageUrl, true);
+}
+
+void WebEngineBrowser::onFocusReport(const QString& tag, bool editable, bool designMode) {
+    focus_.known = true;
+    focus_.tag = tag;
+    focus_.editable = editable;
+    focus_.designMode = designMode;
+    emit FocusStateChanged();
+}
+
+void WebEngineBrowser::onContextMenu(const QPoint& globalPos) {
+    ContextMenuInfo info;
+    info.globalPos = globalPos;
+    if (const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest()) {
+        if (request->linkUrl().isValid()) info.linkUrl = request->linkUrl().toString();
+        const auto flags = request->editFlags();
+        info.canCut = flags.testFlag(QWebEngineContextMenuRequest::CanCut);
+        info.canCopy = flags.testFlag(QWebEngineContextMenuRequest::CanCopy);
+        info.canPaste = flags.testFlag(QWebEngineContextMenuRequest::CanPaste);
+    }
+    emit ContextMenuRequested(info);
+}
+
+}  // namespace platform
+
+#include "webengine_browser.moc"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+#include "platform/engine/browser_engine.h"
+
+class QWebEngineProfile;
+class QWebEnginePage;
+class QWebEngineView;
+class QWebEngineNewWindowRequest;
+class QWebChannel;
+
+namespace platform {
+
+class EnginePage;
+class ExternalBridge;
+
+// The browser engine on QtWebEngine: a view and a page of our own on the program's one profile.
+class WebEngineBrowser : public BrowserEngine {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QObject* parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    // The profile every page shares; its storage lives in the program's data location.
+    static QWebEngineProfile* sharedProfile();
+    QWebEnginePage* page() const;
+
+    // How long a page may take to answer requestClose() before it is let go (a hung renderer).
+    static void setCloseWatchdogInterval(int milliseconds);
+    // Shows the page's "may I leave?" question and answers true to leave. The default asks with
+    // the engine's own box; tests answer by themselves.
+    using UnloadQuestion = std::function<bool(QWidget* view, const QString& message)>;
+    static void setUnloadQuestion(UnloadQuestion question);
+
+    QWidget* widget() const override;
+    void setFocus() override;
+    bool hasFocus() const override;
+
+    bool busy() const override;
+    ReadyState readyState() const override { return readyState_; }
+    QString locationUrl() const override;
+    QString locationName() const override;
+    bool hasDocument() const override { return hasDocument_; }
+    int frameCount() const override { return 0; }
+
+    void navigate(const QString& url) override;
+    void goBack() override;
+    void goForward() override;
+    void goHome() override;
+    void goSearch() override;
+    void refresh() override;
+    void refresh2(int level) override;
+    void stop() override;
+
+    int historyLength() const override;
+    int historyIndex() const override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    bool goHistory(int delta) override;
+
+    int textSize() const override { return textSize_; }
+    void setTextSize(int level) override;
+
+    void editCommand(EditCommand command) override;
+    bool isEditCommandEnabled(EditCommand command) const override;
+    void print(QPrinter* printer, std::function<void(bool ok)> done) override;
+    void savePage(const QString& path, std::function<void(bool ok)> done) override;
+    void findText(const QString& text, bool backward, bool caseSensitive,
+                  std::function<void(bool found)> found) override;
+    void viewSource() override;
+    void toHtml(std::function<void(const QString& html)> result) const override;
+    void setHtml(const QString& html, const QUrl& baseUrl) override;
+    void openContextLinkInNewWindow() override;
+    void setScrollBarsVisible(bool visible) override;
+    FocusState focusState() const override { return focus_; }
+
+    void requestClose() override;
+
+private:
+    friend class EnginePage;
+    friend class EngineView;
+    friend class ExternalBridge;
+
+    bool onNavigationRequest(const QUrl& url, int type, bool isMainFrame);
+    bool onUnloadQuestion(const QString& message);
+    void onNewWindowRequested(QWebEngineNewWindowRequest& request);
+    void onUrlChanged();
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    void onTitleChanged(const QString& title);
+    void onGeometryChangeRequested(const QRect& geometry);
+    void onWindowCloseRequested();
+    void onExternalCall(const QString& name, const QString& reportedUrl);
+    void onFocusReport(const QString& tag, bool editable, bool designMode);
+    void onContextMenu(const QPoint& globalPos);
+    void maybeCommit(bool finishing, bool loadOk);
+    void commitTopLevel();
+    void reportHistoryState();
+    void finishClose(bool leave);
+
+    QPointer<QWebEngineView> view_;
+    EnginePage* page_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    ExternalBridge* bridge_ = nullptr;
+
+    ReadyState readyState_ = ReadyState::Uninitialized;
+    bool hasDocument_ = false;
+    int textSize_ = 2;
+    FocusState focus_;
+
+    // The accepted top-level navigation that has not yet arrived, and the history before it.
+    bool pending_ = false;
+    QUrl pendingUrl_;
+    int snapCount_ = 0;
+    int snapIndex_ = -1;
+    QUrl snapUrl_;
+    bool committedThisLoad_ = false;
+    bool loadFailed_ = false;
+    int failCode_ = 0;
+    bool certificateErrorSeen_ = false;
+    QString lastTitle_;
+
+    bool closePending_ = false;
+    QTimer closeWatchdog_;
+};
+
+}  // namespace platform
