@@ -55,9 +55,10 @@ bool BringToFront(QWidget* mainWindow) {
     target->show();
     target->raise();
     target->activateWindow();
-    // Window systems that forbid taking the focus (Wayland) get the task bar's attention instead.
+    // Activation completes later, and window systems that forbid taking the focus (Wayland)
+    // refuse it: ask for the user's attention too (nothing happens once the window is active).
     if (!target->isActiveWindow()) QApplication::alert(target);
-    return target->isActiveWindow();
+    return true;
 }
 
 HandedOverItem ClassifyHandedOver(const QString& text) {

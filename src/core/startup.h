@@ -39,8 +39,9 @@ bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
 bool AllowNewInstance();
 
 // Brings the active modal window, or else `mainWindow`, to the front: restored when minimised,
-// raised and activated. Where the window system refuses to hand over the focus, the window at
-// least asks for attention. Returns whether that window is now the active one.
+// raised and asked to become the active window (the window system completes that later, or
+// refuses it, in which case the window asks for the user's attention). False when there is no
+// window.
 bool BringToFront(QWidget* mainWindow);
 
 // What a handed-over text names.
