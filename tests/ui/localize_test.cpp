@@ -98,6 +98,7 @@ TEST_F(Localize, FormLeavesMenusToLocalizeMenu) {
     auto* bar = new QMenuBar(&form);
     QMenu* file = bar->addMenu("__MenuFile");
     QAction* exit = file->addAction("__MenuFileExit");
+    exit->setStatusTip("__MenuFileExitHint");
     QAction* barItem = bar->addAction("__MenuHelp");
     auto* popup = new QMenu(&form);
     QAction* popupItem = popup->addAction("__TabClose");

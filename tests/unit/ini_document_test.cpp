@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"utf8 bom", "\xEF\xBB\xBF[S]\nK=v\n", "S", "K", true, "v"},
         LookupCase{"utf8 text", "[S]\nK=caf\xC3\xA9 \xE2\x82\xAC\n", "S", "K", true,
                    QStringLiteral(u"café €")},
-        LookupCase{"windows-1252 text", "[S]\nK=caf\xE9 \x80 \x93 \x9F \x81\n", "S", "K", true,
+        LookupCase{"windows-1252 text", "[S]\nK=caf\xE9 \x80 \x96 \x9F \x81\n", "S", "K", true,
                    QStringLiteral(u"café € – Ÿ \u0081")},
         LookupCase{"empty key is no key", "[S]\n=v\n", "S", "", false, ""},
         LookupCase{"missing section", "[S]\nK=v\n", "T", "K", false, ""}),
@@ -150,7 +150,7 @@ TEST(IniDocument, FileRoundTripKeepsUnicodeAndLineEnds) {
     bool ok = false;
     const IniDocument back = IniDocument::fromFile(path, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(back.value("keepergroup", QStringLiteral(u"GRÖSSE")), QStringLiteral(u"http://x/€"));
+    EXPECT_EQ(back.value("keepergroup", QStringLiteral(u"GRÖßE")), QStringLiteral(u"http://x/€"));
 }
 
 TEST(IniDocument, MissingFileGivesEmptyDocument) {

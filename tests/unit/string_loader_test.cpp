@@ -53,7 +53,7 @@ TEST(StringLoader, ReadTextFallsBackToTheCallersDefault) {
 
 TEST(StringLoader, QuotedTextsAndFormatsAreExact) {
     const TStringLoader loader;
-    EXPECT_EQ(loader.GetText("MAIN", "SecurityAdd").arg("Trusted sites"),
+    EXPECT_EQ(loader.GetText("MAIN", "SecurityAdd").replace("%s", "Trusted sites"),
               "Add to Trusted sites zone");
     EXPECT_EQ(loader.GetText("POPUPKEEPER", "CountLabel"), "Popups blocked: %s");
     EXPECT_EQ(loader.GetText("OPEN", "BrowseFilter"),
