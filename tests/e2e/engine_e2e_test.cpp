@@ -1,0 +1,302 @@
+#include <QHash>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/engine/webengine_browser.h"
+
+using platform::BrowserEngine;
+using platform::ExternalCall;
+using platform::FrameId;
+using platform::NewWindowRequest;
+using platform::WebEngineBrowser;
+
+namespace {
+
+// A tiny HTTP/1.0 server for fixture pages held in memory.
+class FixtureServer {
+public:
+    FixtureServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+            }
+        });
+    }
+    void serve(const QString& path, const QString& html) { pages_.insert(path, html.toUtf8()); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    QUrl origin() const { return QUrl(url("/")); }
+
+private:
+    void answer(QTcpSocket* socket) {
+        buffer_[socket] += socket->readAll();
+        if (!buffer_[socket].contains("\r\n\r\n")) return;
+        const QByteArray path = buffer_.take(socket).split(' ').value(1);
+        const auto it = pages_.constFind(QString::fromUtf8(path));
+        if (it == pages_.constEnd()) {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nmissing");
+        } else {
+            socket->write(
+                "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                "Content-Length: " +
+                QByteArray::number(it->size()) + "\r\n\r\n" + *it);
+        }
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QString, QByteArray> pages_;
+    QHash<QTcpSocket*, QByteArray> buffer_;
+};
+
+const char kFourCalls[] =
+    "<html><head><title>calls</title><script>"
+    "window.external.NextNewExternal(); window.external.nextnewpopup();"
+    "window.external.UserLoggedOn(); window.external.USERLOGGEDOFF();"
+    "</script></head><body>calls</body></html>";
+
+class EngineE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Only the first server is the allowed site.
+        BrowserEngine::setExternalCallPolicy([this](const QUrl& url) {
+            ++policyQuestions;
+            return platform::isSameOrigin(url, allowed.origin());
+        });
+    }
+    void TearDown() override { BrowserEngine::setExternalCallPolicy({}); }
+
+    // Loads a page and waits until it has arrived completely.
+    static void load(WebEngineBrowser& browser, const QString& url) {
+        QSignalSpy done(&browser, &BrowserEngine::DocumentComplete);
+        browser.navigate(url);
+        ASSERT_TRUE(done.wait(15000)) << url.toStdString();
+    }
+
+    FixtureServer allowed;
+    FixtureServer other;
+    int policyQuestions = 0;
+};
+
+QList<ExternalCall> collectCalls(BrowserEngine* engine, QObject* context,
+                                 std::shared_ptr<QList<ExternalCall>> into) {
+    QObject::connect(engine, &BrowserEngine::ExternalCallReceived, context,
+                     [into](ExternalCall call) { into->append(call); });
+    return {};
+}
+
+TEST_F(EngineE2ETest, AllowedPageRaisesTheFourCallsWhateverTheirCase) {
+    allowed.serve("/calls", kFourCalls);
+    WebEngineBrowser browser;
+    auto calls = std::make_shared<QList<ExternalCall>>();
+    collectCalls(&browser, &browser, calls);
+    browser.navigate(allowed.url("/calls"));
+    QTRY_COMPARE_WITH_TIMEOUT(calls->size(), 4, 15000);
+    EXPECT_EQ(*calls,
+              (QList<ExternalCall>{ExternalCall::NextNewExternal, ExternalCall::NextNewPopup,
+                                   ExternalCall::UserLoggedOn, ExternalCall::UserLoggedOff}));
+}
+
+TEST_F(EngineE2ETest, PageOfAnotherOriginIsRefused) {
+    other.serve("/calls", kFourCalls);
+    WebEngineBrowser browser;
+    auto calls = std::make_shared<QList<ExternalCall>>();
+    collectCalls(&browser, &browser, calls);
+    browser.navigate(other.url("/calls"));
+    // The four calls reach the program, which refuses them by origin.
+    QTRY_COMPARE_WITH_TIMEOUT(policyQuestions, 4, 15000);
+    EXPECT_TRUE(calls->isEmpty());
+}
+
+TEST_F(EngineE2ETest, FramesNeverReachTheExternalObject) {
+    const QString frameCaller =
+        "<html><body><script>var n = 0;"
+        "['nextnewexternal','nextnewpopup','userloggedon','userloggedoff'].forEach("
+        "function (c) { try { window.external[c](); } catch (e) { ++n; } });"
+        "try { window.external.UserLoggedOn(); } catch (e) { ++n; }"
+        "parent.postMessage('tried ' + n, '*');</script></body></html>";
+    allowed.serve("/frame", frameCaller);
+    other.serve("/frame", frameCaller);
+    allowed.serve("/host",
+                  "<html><body><script>var done = 0;"
+                  "window.addEventListener('message', function (e) {"
+                  "  document.title += e.data + ';';"
+                  "  if (++done == 2) window.external.nextnewpopup(); });</script>"
+                  "<iframe src='" +
+                      allowed.url("/frame") + "'></iframe><iframe src='" + other.url("/frame") +
+                      "'></iframe></body></html>");
+    WebEngineBrowser browser;
+    auto calls = std::make_shared<QList<ExternalCall>>();
+    collectCalls(&browser, &browser, calls);
+    browser.navigate(allowed.url("/host"));
+    // The page's own call after both frames have tried is the only one heard.
+    QTRY_COMPARE_WITH_TIMEOUT(calls->size(), 1, 15000);
+    EXPECT_EQ(calls->first(), ExternalCall::NextNewPopup);
+    EXPECT_EQ(policyQuestions, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("tried 5;tried 5;"), 15000);
+}
+
+TEST_F(EngineE2ETest, NewWindowIsHandedToTheSuppliedBrowser) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"window.open", "window.open('/popped');"},
+        {"target _blank",
+         "var a = document.createElement('a'); a.href = '/popped';"
+         "a.target = '_blank'; document.body.appendChild(a); a.click();"},
+    };
+    allowed.serve("/popped", "<html><head><title>popped</title></head><body>p</body></html>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        allowed.serve("/opener", QStringLiteral("<html><body><script>window.onload = function () "
+                                                "{ %1 };</script></body></html>")
+                                     .arg(c.script));
+        WebEngineBrowser opener;
+        WebEngineBrowser receiver;
+        QString requested;
+        QObject::connect(&opener, &BrowserEngine::NewWindow2, [&](NewWindowRequest* request) {
+            requested = request->url();
+            request->openIn(&receiver);
+        });
+        QStringList receiverBefore;
+        QObject::connect(
+            &receiver, &BrowserEngine::BeforeNavigate2,
+            [&](const QString& url, FrameId, const QString&, bool*) { receiverBefore << url; });
+        QSignalSpy arrived(&receiver, &BrowserEngine::DocumentComplete);
+        opener.navigate(allowed.url("/opener"));
+        ASSERT_TRUE(arrived.wait(15000));
+        EXPECT_EQ(requested, allowed.url("/popped"));
+        EXPECT_EQ(receiverBefore, QStringList{allowed.url("/popped")});
+        EXPECT_EQ(receiver.locationUrl(), allowed.url("/popped"));
+        EXPECT_EQ(receiver.locationName(), "popped");
+        EXPECT_EQ(opener.locationUrl(), allowed.url("/opener"));
+    }
+}
+
+TEST_F(EngineE2ETest, CancelledNavigationKeepsTheOldPage) {
+    allowed.serve("/one", "<html><head><title>one</title></head></html>");
+    allowed.serve("/two", "<html><head><title>two</title></head></html>");
+    allowed.serve("/three", "<html><head><title>three</title></head></html>");
+    WebEngineBrowser browser;
+    load(browser, allowed.url("/one"));
+
+    QStringList refused;
+    auto connection =
+        QObject::connect(&browser, &BrowserEngine::BeforeNavigate2,
+                         [&](const QString& url, FrameId, const QString&, bool* cancel) {
+                             if (url.endsWith("/two")) {
+                                 refused << url;
+                                 *cancel = true;
+                             }
+                         });
+    QSignalSpy completes(&browser, &BrowserEngine::NavigateComplete2);
+    QSignalSpy documents(&browser, &BrowserEngine::DocumentComplete);
+    browser.navigate(allowed.url("/two"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.busy(), 15000);
+    EXPECT_EQ(completes.count(), 0);
+    EXPECT_EQ(documents.count(), 0);
+    EXPECT_EQ(browser.locationUrl(), allowed.url("/one"));
+    EXPECT_EQ(browser.locationName(), "one");
+    EXPECT_EQ(browser.historyLength(), 1);
+
+    // The browser goes on normally afterwards.
+    QObject::disconnect(connection);
+    load(browser, allowed.url("/three"));
+    EXPECT_EQ(browser.locationUrl(), allowed.url("/three"));
+    EXPECT_EQ(browser.historyLength(), 2);
+}
+
+TEST_F(EngineE2ETest, BackAndForwardStatesFollowNavigation) {
+    allowed.serve("/a", "<html><head><title>A</title></head></html>");
+    allowed.serve("/b", "<html><head><title>B</title></head></html>");
+    WebEngineBrowser browser;
+    QStringList log;
+    QObject::connect(&browser, &BrowserEngine::BeforeNavigate2,
+                     [&](const QString&, FrameId, const QString&, bool*) { log << "Before"; });
+    QObject::connect(&browser, &BrowserEngine::CommandStateChange, [&](int kind, bool on) {
+        log << QStringLiteral("Command %1 %2").arg(kind).arg(on ? "on" : "off");
+    });
+    QObject::connect(&browser, &BrowserEngine::NavigateComplete2,
+                     [&](FrameId frame, const QString& url) {
+                         log << QStringLiteral("Complete2 %1 %2 length %3")
+                                    .arg(frame)
+                                    .arg(url.section('/', -1))
+                                    .arg(browser.historyLength());
+                     });
+    QObject::connect(&browser, &BrowserEngine::DocumentComplete,
+                     [&](FrameId, const QString&) { log << "Document"; });
+
+    load(browser, allowed.url("/a"));
+    load(browser, allowed.url("/b"));
+    EXPECT_TRUE(browser.canGoBack());
+    EXPECT_FALSE(browser.canGoForward());
+    QSignalSpy documents(&browser, &BrowserEngine::DocumentComplete);
+    browser.goBack();
+    ASSERT_TRUE(documents.wait(15000));
+    EXPECT_FALSE(browser.canGoBack());
+    EXPECT_TRUE(browser.canGoForward());
+    EXPECT_EQ(browser.locationName(), "A");
+    EXPECT_EQ(browser.historyIndex(), 0);
+
+    EXPECT_EQ(log,
+              (QStringList{"Before", "Command 1 off", "Command 2 off", "Complete2 0 a length 1",
+                           "Document", "Before", "Command 1 off", "Command 2 on",
+                           "Complete2 0 b length 2", "Document", "Before", "Command 1 on",
+                           "Command 2 off", "Complete2 0 a length 2", "Document"}));
+
+    EXPECT_TRUE(browser.goHistory(1));
+    ASSERT_TRUE(documents.wait(15000));
+    EXPECT_EQ(browser.locationName(), "B");
+    EXPECT_FALSE(browser.goHistory(1));
+}
+
+TEST_F(EngineE2ETest, MissingPageReportsNavigateError) {
+    WebEngineBrowser browser;
+    QSignalSpy errors(&browser, &BrowserEngine::NavigateError);
+    load(browser, allowed.url("/nothing-here"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(1).toString(), allowed.url("/nothing-here"));
+    EXPECT_EQ(errors.at(0).at(2).toInt(), 404);
+}
+
+TEST_F(EngineE2ETest, TextSizeRoundTrip) {
+    allowed.serve("/t", "<html><body>text</body></html>");
+    WebEngineBrowser browser;
+    EXPECT_EQ(browser.textSize(), 2);
+    browser.setTextSize(4);
+    EXPECT_EQ(browser.textSize(), 2);  // no document yet
+    load(browser, allowed.url("/t"));
+    browser.setTextSize(4);
+    EXPECT_EQ(browser.textSize(), 4);
+    EXPECT_DOUBLE_EQ(browser.page()->zoomFactor(), 1.5);
+    browser.setTextSize(-1);
+    EXPECT_EQ(browser.textSize(), 0);
+}
+
+TEST_F(EngineE2ETest, CloseRequestWithoutUnloadQuestionLetsThePageGo) {
+    allowed.serve("/plain", "<html><body>plain</body></html>");
+    WebEngineBrowser browser;
+    load(browser, allowed.url("/plain"));
+    QSignalSpy answers(&browser, &BrowserEngine::CloseRequestAnswered);
+    QSignalSpy closing(&browser, &BrowserEngine::WindowClosing);
+    browser.requestClose();
+    ASSERT_TRUE(answers.wait(15000));
+    EXPECT_TRUE(answers.at(0).at(0).toBool());
+    EXPECT_EQ(closing.count(), 0);  // the answer is not a script's window.close()
+}
+
+}  // namespace
