@@ -105,6 +105,7 @@ TEST_F(HandOverTest, SocketLivesInTheRuntimeFolder) {
 
 TEST_F(HandOverTest, WithoutRuntimeFolderUsesAPrivateFolderUnderTemp) {
     QTemporaryDir temp;
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toUtf8());
     qunsetenv("XDG_RUNTIME_DIR");
@@ -122,7 +123,10 @@ TEST_F(HandOverTest, WithoutRuntimeFolderUsesAPrivateFolderUnderTemp) {
     EXPECT_TRUE(platform::HandOverSocketPath().isEmpty());
     EXPECT_FALSE(server.start(platform::HandOverSocketPath()));
 
-    qputenv("TMPDIR", savedTmp);
+    if (hadTmp)
+        qputenv("TMPDIR", savedTmp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 TEST_F(HandOverTest, OpensCodesOneAndTwoFromAnotherProcessAndAnswersZero) {
