@@ -299,4 +299,61 @@ TEST_F(EngineE2ETest, CloseRequestWithoutUnloadQuestionLetsThePageGo) {
     EXPECT_EQ(closing.count(), 0);  // the answer is not a script's window.close()
 }
 
+TEST_F(EngineE2ETest, UnloadQuestionDecidesTheCloseRequest) {
+    allowed.serve("/guarded",
+                  "<html><body style='height:100%'>guarded<script>"
+                  "window.addEventListener('beforeunload', function (e) {"
+                  "  e.preventDefault(); e.returnValue = 'unsaved'; });"
+                  "document.addEventListener('mousedown', function () {"
+                  "  document.title = 'touched'; });"
+                  "</script></body></html>");
+    QStringList questions;
+    bool answer = false;
+    WebEngineBrowser::setUnloadQuestion([&](QWidget*, const QString& message) {
+        questions << message;
+        return answer;
+    });
+    WebEngineBrowser browser;
+    browser.widget()->resize(300, 200);
+    browser.widget()->show();
+    load(browser, allowed.url("/guarded"));
+    // The engine asks only on pages the user has touched.
+    QWidget* input = browser.widget()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("touched"), 15000);
+
+    QSignalSpy answers(&browser, &BrowserEngine::CloseRequestAnswered);
+    browser.requestClose();
+    ASSERT_TRUE(answers.wait(15000));
+    EXPECT_FALSE(answers.takeFirst().at(0).toBool());
+    EXPECT_EQ(questions.size(), 1);
+
+    // After "stay" the engine asks again only once the user has touched the page again.
+    browser.page()->runJavaScript("document.title = 'again';");
+    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("again"), 15000);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("touched"), 15000);
+    answer = true;
+    browser.requestClose();
+    ASSERT_TRUE(answers.wait(15000));
+    EXPECT_TRUE(answers.takeFirst().at(0).toBool());
+    EXPECT_EQ(questions.size(), 2);
+    WebEngineBrowser::setUnloadQuestion({});
+}
+
+TEST_F(EngineE2ETest, HungPageIsLetGoByTheWatchdog) {
+    allowed.serve("/busy", "<html><body>busy</body></html>");
+    WebEngineBrowser browser;
+    load(browser, allowed.url("/busy"));
+    // A renderer that never answers: the page's script loops for good.
+    browser.page()->runJavaScript("for (;;) {}");
+    WebEngineBrowser::setCloseWatchdogInterval(300);
+    QSignalSpy answers(&browser, &BrowserEngine::CloseRequestAnswered);
+    browser.requestClose();
+    ASSERT_TRUE(answers.wait(15000));
+    EXPECT_TRUE(answers.at(0).at(0).toBool());
+    WebEngineBrowser::setCloseWatchdogInterval(10000);
+}
+
 }  // namespace
