@@ -33,7 +33,10 @@ public:
     QString ReadText(const QString& section, const QString& key,
                      const QString& defaultText = QString()) const;
 
-    // Localises `form` and every object it owns (widgets, actions, tree items, header labels...).
+    // Localises `form` and every object it owns (widgets, actions, tree items, header labels...),
+    // each before the objects it owns. Menus and their items are left to LocalizeMenu. Hints are
+    // "short|long": a placeholder in a tool tip gives the tool tip the short part and, while the
+    // status tip is empty, the status tip the long part; one in a status tip gives the long part.
     void LocalizeForm(QObject* form, const QString& section);
     // Localises a popup menu and its submenus once; later calls do nothing.
     void LocalizeMenu(QMenu* menu, const QString& section);
