@@ -14,7 +14,8 @@ class QWidget;
 namespace platform {
 
 // Which frame an event is about. The top-level page is frame 0; a sub-frame has another number.
-// The real engine cannot tell sub-frames apart and reports every one as kSubFrame.
+// The real engine cannot tell sub-frames apart: it reports every one as kSubFrame, and only in
+// BeforeNavigate2 (where cancelling stops the frame's load); frames raise no completions there.
 using FrameId = int;
 inline constexpr FrameId kTopLevelFrame = 0;
 inline constexpr FrameId kSubFrame = 1;
