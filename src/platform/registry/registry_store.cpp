@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -41,8 +41,6 @@ constexpr qint64 kRecheckIntervalNs = 1'000'000'000;
 // is this close to the moment it was read may change again without its time changing.
 constexpr qint64 kRacyMarginNs = 50'000'000;
 constexpr int kLockTimeoutMs = 10'000;
-// A lock file left empty by an instance that died while taking the lock.
-constexpr qint64 kAbandonedLockAgeNs = 2'000'000'000;
 constexpr off_t kCounterFileSize = 64;
 
 qint64 clockNs(clockid_t clock) {
@@ -157,42 +155,45 @@ private:
     ino_t inode_ = 0;
 };
 
-// The lock shared by every instance writing one hive.
+// The lock shared by every instance writing one hive: an flock on a lock file beside it. The
+// system drops it when its holder ends, however it ends, so a killed instance leaves no stale
+// lock behind, and taking it costs no file creation or disk flush.
 class HiveLock {
 public:
-    explicit HiveLock(const QString& path) : path_(path), lock_(path) {}
+    explicit HiveLock(const QString& path) : path_(QFile::encodeName(path)) {}
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
 
     bool acquire() {
         QElapsedTimer timer;
         timer.start();
+        int pauseUs = 200;
         for (;;) {
-            if (lock_.tryLock(100)) return true;
-            if (lock_.error() != QLockFile::LockFailedError) return false;
-            removeAbandonedEmptyLock();
+            if (fd_ < 0) fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd_ < 0) return false;
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                // Someone may have deleted the lock file meanwhile; then this lock guards
+                // nothing and the one at the path counts.
+                struct stat held {};
+                if (::fstat(fd_, &held) == 0 && FileStamp::ofPath(path_).inode == held.st_ino)
+                    return true;
+                ::close(fd_);
+                fd_ = -1;
+                continue;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) return false;
             if (timer.hasExpired(kLockTimeoutMs)) return false;
+            ::usleep(useconds_t(pauseUs));
+            pauseUs = std::min(pauseUs * 2, 10'000);
         }
     }
 
 private:
-    // An instance killed between creating the lock file and writing its process id into it
-    // leaves an empty file that QLockFile takes for stale only after its long stale time.
-    void removeAbandonedEmptyLock() {
-        const QByteArray native = QFile::encodeName(path_);
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        // A live holder keeps an flock on its lock file from the moment it made it.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_size == 0 &&
-            clockNs(CLOCK_REALTIME) - toNs(st.st_mtim) > kAbandonedLockAgeNs) {
-            const FileStamp atPath = FileStamp::ofPath(native);
-            if (atPath.exists && atPath.inode == st.st_ino && atPath.device == st.st_dev)
-                ::unlink(native.constData());
-        }
-        ::close(fd);
-    }
-
-    QString path_;
-    QLockFile lock_;
+    QByteArray path_;
+    int fd_ = -1;
 };
 
 // Renames a damaged file to "<name>.damaged-<time>", never over an existing file. Returns the
@@ -384,6 +385,13 @@ struct RegistryStore::Impl {
     template <typename Change>
     bool write(int h, Change&& change) {
         QMutexLocker locker(&mutex);
+        if (!QFileInfo(folder).isDir()) {
+            // Nothing stored yet: a change that changes nothing creates no files.
+            RegKey empty;
+            bool changed = false;
+            const bool answer = change(empty, changed);
+            if (!changed) return answer;
+        }
         if (!ensureFolder()) return false;
         checkCounters(true);
         HiveLock lock(filePaths[h] + QStringLiteral(".lock"));
@@ -395,10 +403,12 @@ struct RegistryStore::Impl {
         const QByteArray bytes =
             registry_detail::serializeHive(s.root, QLatin1String(kHiveNames[h]));
         QSaveFile file(filePaths[h]);
-        bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                  file.flush() && ::fdatasync(file.handle()) == 0;
-        ok = ok && file.commit();
-        if (!ok) {
+        // Unbuffered, so that a short write (disk full, size limit) shows here: a buffered one
+        // can fail at commit() without commit() noticing, putting a cut file in place.
+        // commit() flushes the new file to disk before it replaces the old one.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size() ||
+            !file.commit()) {
             file.cancelWriting();
             forget(h);  // the file still holds the old hive; read it again
             return false;
