@@ -22,8 +22,8 @@ QString DecodeFileText(const QByteArray& bytes) {
     if (!utf8.hasError()) return text;
 
     text.clear();
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
+    text.reserve(view.size());
+    for (const char c : view) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 && byte <= 0x9F && kCp1252High[byte - 0x80] != 0)
             text += QChar(kCp1252High[byte - 0x80]);
