@@ -108,7 +108,10 @@ bool WriteBaseHrefFile(const QString& path, const QString& base, const QString& 
 }
 
 QString MakePrivateTempFolder() {
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/brisklet-XXXXXX"));
+    // An unusable temporary folder reads as an empty path: never fall back to the root.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty()) return QString();
+    QTemporaryDir dir(temp + QStringLiteral("/brisklet-XXXXXX"));
     if (!dir.isValid()) return QString();
     dir.setAutoRemove(false);
     // QTemporaryDir creates the folder for its owner only (0700).

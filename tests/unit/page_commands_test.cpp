@@ -115,6 +115,18 @@ TEST(PageCommands, PrivateTempFoldersAreNewAndOwnerOnly) {
     QDir(second).removeRecursively();
 }
 
+TEST(PageCommands, PrivateTempFolderFailsWhenTheTemporaryFolderIsUnusable) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const QByteArray previous = qgetenv("TMPDIR");
+    for (const QString& temp : {file, dir.filePath(QStringLiteral("missing"))}) {
+        qputenv("TMPDIR", temp.toUtf8());
+        EXPECT_TRUE(pc::MakePrivateTempFolder().isEmpty()) << temp.toStdString();
+    }
+    qputenv("TMPDIR", previous);
+}
+
 TEST(PageCommands, InternetShortcutFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Parts.url"));

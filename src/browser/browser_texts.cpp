@@ -1,0 +1,42 @@
+#include "browser/browser_texts.h"
+
+#include "core/string_loader.h"
+
+namespace browsertexts {
+
+QString Text(const QString& section, const QString& key, const QString& defaultText) {
+    const TStringLoader* loader = StringLoader();
+    return loader ? loader->ReadText(section, key, defaultText) : defaultText;
+}
+
+QString MainText(const QString& key, const QString& defaultText) {
+    return Text(QStringLiteral("MAIN"), key, defaultText);
+}
+
+QString HintShort(const QString& hint) {
+    return hint.section(QLatin1Char('|'), 0, 0);
+}
+
+QString HintLong(const QString& hint) {
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString PlainCaption(const QString& caption) {
+    QString plain;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            // "&&" is a literal ampersand.
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
+                plain.append(QLatin1Char('&'));
+                ++i;
+            }
+            continue;
+        }
+        plain.append(caption.at(i));
+    }
+    if (plain.endsWith(QLatin1String("..."))) plain.chop(3);
+    return plain.trimmed();
+}
+
+}  // namespace browsertexts

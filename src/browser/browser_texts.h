@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the browser host from the language file, with the built-in English text when the
+// loader is not there yet or the key is missing.
+namespace browsertexts {
+
+QString Text(const QString& section, const QString& key, const QString& defaultText);
+QString MainText(const QString& key, const QString& defaultText);
+// A hint's short part ("Short|Long" -> "Short").
+QString HintShort(const QString& hint);
+// A hint's long part, shown in the status bar ("Short|Long" -> "Long"; the whole text without "|").
+QString HintLong(const QString& hint);
+// A menu caption as a window title: accelerator markers and a trailing "..." removed.
+QString PlainCaption(const QString& caption);
+
+}  // namespace browsertexts
