@@ -610,6 +610,7 @@ QSize TCVPageControl::TabExtent(const Page& page) const {
 TCVPageControl::Layout TCVPageControl::ComputeLayout(const QSize& area) const {
     Layout layout;
     layout.valid = true;
+    layout.area = area;
     const bool vertical = Vertical();
     // Every tab of a row (column) has the same thickness.
     int thickness = 0;
@@ -648,7 +649,8 @@ TCVPageControl::Layout TCVPageControl::ComputeLayout(const QSize& area) const {
 }
 
 const TCVPageControl::Layout& TCVPageControl::CurrentLayout() const {
-    if (!layout_.valid) layout_ = ComputeLayout(size());
+    // A hidden widget gets its resize event only when shown, so the size is checked here too.
+    if (!layout_.valid || layout_.area != size()) layout_ = ComputeLayout(size());
     return layout_;
 }
 
@@ -926,8 +928,10 @@ void TCVPageControl::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const int tab = TabAtPoint(pos);
     if (event->button() == Qt::LeftButton) {
+        // The press before it has normally activated the tab already.
         leftDown_ = true;
         pressPos_ = pos;
+        if (tab >= 0) ActivateByUser(PageOfTab(tab));
     }
     emit tabPressed(tab, event->button(), event->modifiers());
     if (event->button() == Qt::LeftButton) emit tabDoubleClicked(tab, event->modifiers());

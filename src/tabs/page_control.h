@@ -200,7 +200,8 @@ private:
     };
     struct Layout {
         bool valid = false;
-        QSize size;
+        QSize area;          // the size laid out for
+        QSize size;          // the size needed
         QList<QRect> rects;  // by tab index
         QList<int> pageOfTab;
         int lines = 0;

@@ -1,0 +1,761 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "tabs/page_control.h"
+
+namespace {
+
+const QColor kPaleYellow(255, 255, 204);
+
+QStringList CaptionsOf(const TCVPageControl& strip) {
+    QStringList out;
+    for (int i = 0; i < strip.PageCount(); ++i)
+        out << TCVPageControl::DisplayText(strip.Caption(i));
+    return out;
+}
+
+// A strip with fixed, distinct colours so pixels can be told apart.
+std::unique_ptr<TCVPageControl> MakeStrip(const QStringList& captions, int width = 600) {
+    auto strip = std::make_unique<TCVPageControl>();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    strip->setFont(font);
+    strip->SetInactiveTabColor(QColor(167, 167, 167));
+    strip->SetInactiveFontColor(QColor(0, 0, 0));
+    for (const QString& caption : captions) strip->InsertPage(-1, caption);
+    strip->resize(width, strip->heightForWidth(width));
+    return strip;
+}
+
+QImage Render(TCVPageControl& strip) {
+    if (strip.hasHeightForWidth()) strip.resize(strip.width(), strip.heightForWidth(strip.width()));
+    return strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Number of pixels in `area` for which `test` holds.
+template <class Test>
+int CountPixels(const QImage& image, const QRect& area, Test test) {
+    int count = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (test(QColor(image.pixel(x, y)))) ++count;
+        }
+    }
+    return count;
+}
+
+// The mouse resting over `pos` with no button down.
+void Hover(QWidget* widget, const QPoint& pos) {
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+bool IsDark(const QColor& c) {
+    return c.lightness() < 90;
+}
+
+// A point in the tab's own fill: past the text, clear of the outline.
+QPoint FillPoint(const TCVPageControl& strip, int tab) {
+    const QRect r = strip.TabRect(tab);
+    return QPoint(r.right() - 3, r.center().y() + 2);
+}
+
+TEST(PageControl, RowsGrowWhenTabsDoNotFitAndShrinkBack) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new TCVPageControl;
+    layout->addWidget(strip);
+    layout->addStretch();
+    strip->InsertPage(-1, QStringLiteral("Home"));
+    host.resize(320, 400);
+    host.show();
+    QTRY_COMPARE(strip->height(), strip->heightForWidth(320));
+    ASSERT_EQ(strip->RowCount(), 1);
+    const int oneRow = strip->height();
+
+    for (int i = 1; i < 10; ++i) strip->InsertPage(-1, QStringLiteral("Customer order %1").arg(i));
+    QTRY_COMPARE(strip->height(), strip->heightForWidth(320));
+    EXPECT_GT(strip->RowCount(), 2);
+    EXPECT_GT(strip->height(), oneRow);
+
+    // Every tab lies within the strip, none overlaps another, and the flow fills rows in order.
+    for (int i = 0; i < strip->TabCount(); ++i) {
+        const QRect r = strip->TabRect(i);
+        EXPECT_TRUE(strip->rect().contains(r)) << i;
+        for (int j = i + 1; j < strip->TabCount(); ++j)
+            EXPECT_FALSE(r.intersects(strip->TabRect(j))) << i << " " << j;
+        if (i > 0) {
+            const QRect before = strip->TabRect(i - 1);
+            const bool sameRow = before.top() == r.top();
+            EXPECT_TRUE(sameRow ? r.left() == before.right() + 1 : r.top() > before.top()) << i;
+        }
+    }
+
+    while (strip->PageCount() > 2) strip->RemovePage(strip->PageCount() - 1);
+    QTRY_COMPARE(strip->height(), oneRow);
+    EXPECT_EQ(strip->RowCount(), 1);
+
+    // Without several rows allowed everything stays on one line.
+    for (int i = 0; i < 8; ++i) strip->InsertPage(-1, QStringLiteral("Another page %1").arg(i));
+    strip->SetMultiLine(false);
+    EXPECT_EQ(strip->RowCount(), 1);
+    QTRY_COMPARE(strip->height(), oneRow);
+}
+
+TEST(PageControl, HiddenTabsTakeNoRoomAndIndicesDiffer) {
+    auto strip = MakeStrip({QStringLiteral("Alpha"), QStringLiteral("Pending"),
+                            QStringLiteral("Gamma"), QStringLiteral("Delta")});
+    auto reference =
+        MakeStrip({QStringLiteral("Alpha"), QStringLiteral("Gamma"), QStringLiteral("Delta")});
+    strip->SetTabVisible(1, false);
+
+    EXPECT_EQ(strip->PageCount(), 4);
+    EXPECT_EQ(strip->TabCount(), 3);
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_EQ(strip->TabRect(tab), reference->TabRect(tab)) << tab;
+
+    struct Case {
+        int page;
+        int tab;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, -1}, Case{2, 1}, Case{3, 2}})
+        EXPECT_EQ(strip->TabIndexOfPage(c.page), c.tab) << c.page;
+    struct OfTab {
+        int tab;
+        int page;
+    };
+    for (const OfTab c : {OfTab{0, 0}, OfTab{1, 2}, OfTab{2, 3}, OfTab{3, -1}, OfTab{-1, -1}})
+        EXPECT_EQ(strip->PageOfTab(c.tab), c.page) << c.tab;
+
+    EXPECT_EQ(strip->TabAtPoint(strip->TabRect(1).center()), 1);
+    EXPECT_EQ(strip->TabAtPoint(QPoint(strip->width() - 2, 3)), -1);
+
+    // A hidden page may still be the active one; no tab is then drawn active.
+    strip->SetActivePageIndex(1);
+    EXPECT_EQ(strip->ActivePageIndex(), 1);
+    EXPECT_EQ(strip->ActiveTabIndex(), -1);
+    const QImage image = Render(*strip);
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_NE(QColor(image.pixel(FillPoint(*strip, tab))), kPaleYellow) << tab;
+    // Shown later, it takes its place in the row.
+    strip->SetTabVisible(1, true);
+    EXPECT_EQ(strip->ActiveTabIndex(), 1);
+    EXPECT_GT(strip->TabRect(2).left(), reference->TabRect(1).left());
+}
+
+TEST(PageControl, ActiveTabIsPaleYellowAndInactiveTabsUseTheirColours) {
+    auto strip = MakeStrip({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    strip->SetActivePageIndex(1);
+    strip->SetInactiveTabColor(QColor(0, 0, 160));
+    strip->SetInactiveFontColor(QColor(255, 0, 0));
+    QImage image = Render(*strip);
+    EXPECT_EQ(QColor(image.pixel(FillPoint(*strip, 1))), kPaleYellow);
+    EXPECT_EQ(QColor(image.pixel(FillPoint(*strip, 0))), QColor(0, 0, 160));
+    EXPECT_EQ(QColor(image.pixel(FillPoint(*strip, 2))), QColor(0, 0, 160));
+
+    // Inactive captions in the inactive font colour, the active one in the window-text colour.
+    auto reddish = [](const QColor& c) { return c.red() > 180 && c.green() < 80; };
+    EXPECT_GT(CountPixels(image, strip->TabRect(0), reddish), 5);
+    EXPECT_EQ(CountPixels(image, strip->TabRect(1), reddish), 0);
+    EXPECT_GT(CountPixels(image, strip->TabRect(1), IsDark), 5);
+
+    // A new colour repaints.
+    strip->SetInactiveTabColor(QColor(0, 128, 0));
+    image = Render(*strip);
+    EXPECT_EQ(QColor(image.pixel(FillPoint(*strip, 0))), QColor(0, 128, 0));
+    EXPECT_EQ(QColor(image.pixel(FillPoint(*strip, 1))), kPaleYellow);
+}
+
+TEST(PageControl, BoldActiveCaptionGetsRoomFromPaddedSpaces) {
+    auto strip = MakeStrip({QStringLiteral("Customer orders"), QStringLiteral("Vehicle stock")});
+    strip->SetBoldActiveTab(true);
+    strip->SetActivePageIndex(0);
+
+    const QString padded = strip->Caption(0);
+    EXPECT_TRUE(padded.startsWith(QStringLiteral("Customer orders ")));
+    EXPECT_EQ(padded.trimmed(), QStringLiteral("Customer orders"));
+    EXPECT_EQ(strip->Caption(1), QStringLiteral("Vehicle stock"));
+
+    QFont normal = strip->font();
+    QFont bold = normal;
+    bold.setBold(true);
+    const int boldWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Customer orders"));
+    const int space = QFontMetrics(normal).horizontalAdvance(QLatin1Char(' '));
+    const int paddedWidth = QFontMetrics(normal).horizontalAdvance(padded);
+    // Just enough spaces: one fewer would not do.
+    EXPECT_GE(paddedWidth, boldWidth - space);
+    EXPECT_LT(paddedWidth - space, boldWidth - space);
+    // The tab, sized in the normal font, holds the bold caption.
+    EXPECT_GE(strip->TabRect(0).width(), boldWidth + 5 + 2);
+
+    // Activating the other tab moves the spaces.
+    strip->SetActivePageIndex(1);
+    EXPECT_EQ(strip->Caption(0), QStringLiteral("Customer orders"));
+    EXPECT_TRUE(strip->Caption(1).startsWith(QStringLiteral("Vehicle stock ")));
+
+    // Captions never keep other leading or trailing blanks.
+    strip->SetCaption(0, QStringLiteral("  Parts \t"));
+    EXPECT_EQ(strip->Caption(0), QStringLiteral("Parts"));
+
+    // The active caption is drawn bold: more ink than the same caption in the normal weight.
+    auto dark = [&](bool boldOn) {
+        strip->SetBoldActiveTab(boldOn);
+        const QImage image = Render(*strip);
+        return CountPixels(image, strip->TabRect(1), IsDark);
+    };
+    const int boldInk = dark(true);
+    const int normalInk = dark(false);
+    EXPECT_GT(boldInk, normalInk + normalInk / 10);
+}
+
+TEST(PageControl, PadActiveCaptionWithoutBoldDifferenceAddsNothing) {
+    auto strip = MakeStrip({});
+    EXPECT_EQ(strip->PadActiveCaption(QString()), QString());
+    EXPECT_EQ(strip->PadActiveCaption(QStringLiteral("  ")), QString());
+    const QString padded = strip->PadActiveCaption(QStringLiteral(" Wide title "));
+    EXPECT_TRUE(padded.startsWith(QStringLiteral("Wide title")));
+}
+
+TEST(PageControl, AmpersandsShowOnceAndLoneOnesAreNotShown) {
+    struct Case {
+        const char* caption;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"Q&&A", "Q&A"}, Case{"&&&&", "&&"}, Case{"Fi&le", "File"}, Case{" x ", "x"}}) {
+        EXPECT_EQ(TCVPageControl::DisplayText(QString::fromLatin1(c.caption)),
+                  QString::fromLatin1(c.shown))
+            << c.caption;
+    }
+}
+
+TEST(PageControl, UnseenMarkIsDrawnOverTheImageWhileSiteIconsAreOn) {
+    QList<QPixmap> images;
+    for (int i = 0; i < 10; ++i) {
+        QPixmap p(16, 16);
+        p.fill(QColor(0, 200, 0));
+        images << p;
+    }
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.fillRect(0, 0, 4, 4, QColor(255, 0, 0));
+    }
+    images[TCVPageControl::kUnseenMarkImage] = mark;
+
+    auto strip = MakeStrip({QStringLiteral("Active"), QStringLiteral("Background")});
+    strip->SetImages(images);
+    strip->SetActivePageIndex(0);
+    strip->SetImageIndex(1, 3);
+
+    auto cornerColour = [&]() {
+        const QImage image = Render(*strip);
+        const QRect area = strip->TabRect(1).adjusted(0, -2, 0, 2);
+        // The image's top-left corner is the top-left of everything green or red in the tab.
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                if (c == QColor(0, 200, 0) || c == QColor(255, 0, 0)) box |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_EQ(box.size(), QSize(16, 16));
+        return QColor(image.pixel(box.topLeft() + QPoint(1, 1)));
+    };
+    EXPECT_EQ(cornerColour(), QColor(0, 200, 0));
+    strip->SetTag(1, 1);
+    EXPECT_EQ(cornerColour(), QColor(255, 0, 0));
+    strip->SetShowFavIcons(false);
+    EXPECT_EQ(cornerColour(), QColor(0, 200, 0));
+    strip->SetShowFavIcons(true);
+    strip->SetTag(1, 0);
+    EXPECT_EQ(cornerColour(), QColor(0, 200, 0));
+
+    // Text starts after the image.
+    const QRect r = strip->TabRect(1);
+    EXPECT_GE(r.width(), 5 + 16 + 5 + QFontMetrics(strip->font()).horizontalAdvance("Background"));
+}
+
+TEST(PageControl, VerticalCaptionsInTahomaReadAlongTheSide) {
+    struct Case {
+        TCVPageControl::TabPosition position;
+        bool inkLow;  // the start of the caption sits at the bottom (read bottom to top)
+    };
+    for (const Case c : {Case{TCVPageControl::TabPosition::Left, true},
+                         Case{TCVPageControl::TabPosition::Right, false}}) {
+        auto strip = MakeStrip({QStringLiteral("WWWWWW......"), QStringLiteral("Other")});
+        strip->SetPosition(c.position);
+        strip->resize(strip->sizeHint().width(), 400);
+        strip->SetActivePageIndex(0);
+        EXPECT_EQ(strip->TabFont(true).family(), QStringLiteral("Tahoma"));
+        EXPECT_GT(strip->TabRect(0).height(), strip->TabRect(0).width());
+        EXPECT_GT(strip->TabRect(1).top(), strip->TabRect(0).bottom());
+        EXPECT_EQ(strip->TabRect(1).left(), strip->TabRect(0).left());
+
+        const QImage image = Render(*strip);
+        const QRect area = strip->TabRect(0);
+        // Inside the tab's outline (its fill sits 2 pixels towards the pages).
+        const QRect inside = c.position == TCVPageControl::TabPosition::Left
+                                 ? area.adjusted(4, 2, -1, -2)
+                                 : area.adjusted(1, 2, -4, -2);
+        QRect ink;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (IsDark(QColor(image.pixel(x, y)))) ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_GT(ink.height(), 2 * ink.width());
+        // The caption starts with heavy letters and ends with light dots: the heavy end shows
+        // where reading starts.
+        const int quarter = ink.height() / 4;
+        const int top =
+            CountPixels(image, QRect(ink.left(), ink.top(), ink.width(), quarter), IsDark);
+        const int bottom = CountPixels(
+            image, QRect(ink.left(), ink.bottom() - quarter + 1, ink.width(), quarter), IsDark);
+        if (c.inkLow)
+            EXPECT_GT(bottom, top * 2);
+        else
+            EXPECT_GT(top, bottom * 2);
+        // The active tab's fill reaches 2 pixels towards the pages.
+        EXPECT_EQ(
+            QColor(image.pixel(c.position == TCVPageControl::TabPosition::Left ? area.right() + 1
+                                                                               : area.left() - 1,
+                               area.top() + 3)),
+            kPaleYellow);
+    }
+}
+
+TEST(PageControl, HintShowsTheHoveredPageTitleJustUnderItsTab) {
+    auto strip = MakeStrip({QStringLiteral("Orders"), QStringLiteral("Stock")});
+    strip->SetHint(0, QStringLiteral("Orders of the week - full title"));
+    strip->SetHint(1, QStringLiteral("Vehicle stock list"));
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    QSignalSpy entered(strip.get(), &TCVPageControl::OnMouseEnter);
+    QSignalSpy left(strip.get(), &TCVPageControl::OnMouseLeave);
+
+    EXPECT_EQ(strip->HintTabIndex(), -1);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), strip->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(strip.get(), &enter);
+    EXPECT_EQ(entered.count(), 1);
+
+    // The first hover over the first tab picks its hint.
+    const QRect first = strip->TabRect(0);
+    const QPoint inFirst = first.topLeft() + QPoint(first.width() - 4, first.height() - 3);
+    Hover(strip.get(), inFirst);
+    EXPECT_EQ(strip->HoveredTabIndex(), 0);
+    EXPECT_EQ(strip->HintTabIndex(), 0);
+    EXPECT_EQ(strip->CurrentHint(), QStringLiteral("Orders of the week - full title"));
+
+    QHelpEvent help(QEvent::ToolTip, inFirst, strip->mapToGlobal(inFirst));
+    QApplication::sendEvent(strip.get(), &help);
+    QLabel* hint = strip->HintWindow();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Orders of the week - full title"));
+    // 3 pixels right of the tab's left edge, 1 pixel below its bottom; not at the mouse.
+    EXPECT_EQ(hint->pos(),
+              strip->mapToGlobal(QPoint(first.left() + 3, first.top() + first.height() + 1)));
+
+    // Another tab: the hint on screen goes and the strip's hint follows the new tab.
+    const QPoint inSecond = strip->TabRect(1).center();
+    Hover(strip.get(), inSecond);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(strip->CurrentHint(), QStringLiteral("Vehicle stock list"));
+
+    // No tab under the mouse: no hint.
+    const QPoint empty(strip->width() - 2, strip->height() / 2);
+    ASSERT_EQ(strip->TabAtPoint(empty), -1);
+    Hover(strip.get(), empty);
+    EXPECT_EQ(strip->CurrentHint(), QString());
+    QHelpEvent none(QEvent::ToolTip, empty, strip->mapToGlobal(empty));
+    QApplication::sendEvent(strip.get(), &none);
+    EXPECT_FALSE(hint->isVisible());
+
+    // Leaving clears the hovered tab and the hint.
+    Hover(strip.get(), inSecond);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(strip.get(), &leave);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(strip->HoveredTabIndex(), -1);
+    EXPECT_EQ(strip->HintTabIndex(), -1);
+    EXPECT_EQ(strip->CurrentHint(), QString());
+
+    // With hints off the hovered tab is still tracked but no hint is taken.
+    strip->SetShowHints(false);
+    Hover(strip.get(), inFirst);
+    EXPECT_EQ(strip->HoveredTabIndex(), 0);
+    EXPECT_EQ(strip->CurrentHint(), QString());
+}
+
+// Sends a drag of `mime` over `point` and drops it there; whether the move was accepted.
+bool DragAndDrop(TCVPageControl& strip, const QMimeData& mime, const QPoint& point,
+                 bool* dropAccepted = nullptr) {
+    QDragEnterEvent enter(point, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, &mime,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&strip, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(point, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, &mime,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&strip, &move);
+    const bool accepted = move.isAccepted();
+    QDropEvent drop(point, Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(&strip, &drop);
+    if (dropAccepted) *dropAccepted = drop.isAccepted();
+    return accepted;
+}
+
+TEST(PageControl, DraggingATabStartsAfterThreePixels) {
+    auto strip = MakeStrip({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    QSignalSpy started(strip.get(), &TCVPageControl::tabDragStarted);
+
+    const QPoint press = strip->TabRect(1).center();
+    strip->SetAllowTabShifting(false);
+    QTest::mousePress(strip.get(), Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(strip.get(), press + QPoint(6, 0));
+    QTest::mouseRelease(strip.get(), Qt::LeftButton, Qt::NoModifier, press + QPoint(6, 0));
+    EXPECT_EQ(started.count(), 0);
+
+    strip->SetAllowTabShifting(true);
+    QTest::mousePress(strip.get(), Qt::LeftButton, Qt::NoModifier, press);
+    // The press itself activates the tab as usual.
+    EXPECT_EQ(strip->ActivePageIndex(), 1);
+    QTest::mouseMove(strip.get(), press + QPoint(2, 2));
+    EXPECT_EQ(started.count(), 0);
+    QTest::mouseMove(strip.get(), press + QPoint(0, -3));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.at(0).at(0).toInt(), 1);
+    QTest::mouseRelease(strip.get(), Qt::LeftButton, Qt::NoModifier, press);
+}
+
+TEST(PageControl, DroppingADraggedTabMovesItsPage) {
+    auto strip = MakeStrip(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    strip->SetAllowTabShifting(true);
+    strip->SetActivePageIndex(0);
+    QSignalSpy moved(strip.get(), &TCVPageControl::pageMoved);
+
+    std::unique_ptr<QMimeData> dragA(strip->CreateTabDragData(0));
+    ASSERT_NE(dragA, nullptr);
+    EXPECT_TRUE(DragAndDrop(*strip, *dragA, strip->TabRect(2).center()));
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"B", "C", "A", "D"}));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 2);
+    // The active page stays the same page.
+    EXPECT_EQ(strip->ActivePageIndex(), 2);
+
+    // Onto itself: nothing changes.
+    std::unique_ptr<QMimeData> dragC(strip->CreateTabDragData(1));
+    EXPECT_TRUE(DragAndDrop(*strip, *dragC, strip->TabRect(1).center()));
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"B", "C", "A", "D"}));
+    EXPECT_EQ(moved.count(), 1);
+
+    // Onto an empty part of the strip: refused.
+    const QPoint empty(strip->width() - 3, strip->height() / 2);
+    ASSERT_EQ(strip->TabAtPoint(empty), -1);
+    EXPECT_FALSE(DragAndDrop(*strip, *dragC, empty));
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"B", "C", "A", "D"}));
+
+    // A tab dragged from another strip is not taken.
+    auto other = MakeStrip({QStringLiteral("X"), QStringLiteral("Y")});
+    std::unique_ptr<QMimeData> foreign(other->CreateTabDragData(0));
+    EXPECT_FALSE(DragAndDrop(*strip, *foreign, strip->TabRect(0).center()));
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"B", "C", "A", "D"}));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(strip->CreateTabDragData(7), nullptr);
+}
+
+TEST(PageControl, DragWithAHiddenPageMovesTheDraggedPage) {
+    auto strip = MakeStrip(
+        {QStringLiteral("A"), QStringLiteral("Hidden"), QStringLiteral("B"), QStringLiteral("C")});
+    strip->SetTabVisible(1, false);
+    // Tab 1 is page B; dropping it on tab 2 (page C) puts B where C was.
+    std::unique_ptr<QMimeData> dragB(strip->CreateTabDragData(1));
+    EXPECT_TRUE(DragAndDrop(*strip, *dragB, strip->TabRect(2).center()));
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"A", "Hidden", "C", "B"}));
+    EXPECT_FALSE(strip->TabVisible(1));
+}
+
+TEST(PageControl, LinksAndFilesDroppedOnATabAreReported) {
+    auto strip = MakeStrip({QStringLiteral("Home"), QStringLiteral("Other")});
+    QSignalSpy dropped(strip.get(), &TCVPageControl::linkDropped);
+    QSignalSpy over(strip.get(), &TCVPageControl::linkDragOver);
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("http://dms.test/orders?id=4"))});
+
+    // Not accepted until the strip is told to take drops.
+    EXPECT_FALSE(DragAndDrop(*strip, link, strip->TabRect(1).center()));
+    EXPECT_EQ(dropped.count(), 0);
+    strip->SetAcceptLinkDrops(true);
+
+    QTemporaryDir dir;
+    const QString shortcut = dir.filePath(QStringLiteral("Orders.url"));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(shortcut)});
+    QMimeData text;
+    text.setText(QStringLiteral("  dms.test/stock \n"));
+
+    struct Case {
+        const QMimeData* mime;
+        int tab;
+        QString expected;
+    };
+    const Case cases[] = {
+        {&link, 1, QStringLiteral("http://dms.test/orders?id=4")},
+        {&file, 0, shortcut},
+        {&text, 1, QStringLiteral("dms.test/stock")},
+    };
+    for (const Case& c : cases) {
+        dropped.clear();
+        bool dropAccepted = false;
+        EXPECT_TRUE(DragAndDrop(*strip, *c.mime, strip->TabRect(c.tab).center(), &dropAccepted));
+        EXPECT_TRUE(dropAccepted);
+        ASSERT_EQ(dropped.count(), 1) << c.expected.toStdString();
+        EXPECT_EQ(dropped.at(0).at(0).toInt(), c.tab);
+        EXPECT_EQ(dropped.at(0).at(1).toString(), c.expected);
+        EXPECT_EQ(over.last().at(0).toInt(), c.tab);
+    }
+
+    // Nowhere near a tab: nothing happens, and the drag-over reports no tab.
+    dropped.clear();
+    const QPoint empty(strip->width() - 3, strip->height() / 2);
+    EXPECT_FALSE(DragAndDrop(*strip, link, empty));
+    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_EQ(over.last().at(0).toInt(), -1);
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"Home", "Other"}));
+}
+
+TEST(PageControl, MouseButtonsAreReportedWithTheirTabAndModifiers) {
+    auto strip = MakeStrip({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    strip->SetActivePageIndex(0);
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    QSignalSpy pressed(strip.get(), &TCVPageControl::tabPressed);
+    QSignalSpy middle(strip.get(), &TCVPageControl::tabMiddleClicked);
+    QSignalSpy right(strip.get(), &TCVPageControl::tabRightClicked);
+    QSignalSpy doubled(strip.get(), &TCVPageControl::tabDoubleClicked);
+    QSignalSpy menu(strip.get(), &TCVPageControl::contextMenuRequested);
+    QSignalSpy chosen(strip.get(), &TCVPageControl::pageSelectedByUser);
+    QSignalSpy changed(strip.get(), &TCVPageControl::activePageChanged);
+
+    const QPoint onC = strip->TabRect(2).center();
+    const QPoint onB = strip->TabRect(1).center();
+
+    // A left click activates the tab: reported as the user's choice.
+    QTest::mouseClick(strip.get(), Qt::LeftButton, Qt::NoModifier, onC);
+    EXPECT_EQ(strip->ActivePageIndex(), 2);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(pressed.at(0).at(1).value<Qt::MouseButton>(), Qt::LeftButton);
+
+    // A middle click with Shift: reported, no activation.
+    QTest::mouseClick(strip.get(), Qt::MiddleButton, Qt::ShiftModifier, onB);
+    ASSERT_EQ(middle.count(), 1);
+    EXPECT_EQ(middle.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(middle.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::ShiftModifier);
+    EXPECT_EQ(strip->ActivePageIndex(), 2);
+
+    // Ctrl+right click: press reported with Ctrl, the release asks for the menu at the mouse.
+    QTest::mousePress(strip.get(), Qt::RightButton, Qt::ControlModifier, onB);
+    ASSERT_EQ(right.count(), 1);
+    EXPECT_EQ(right.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(right.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
+    EXPECT_EQ(menu.count(), 0);
+    QTest::mouseRelease(strip.get(), Qt::RightButton, Qt::ControlModifier, onB);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(menu.at(0).at(1).toPoint(), strip->mapToGlobal(onB));
+    EXPECT_EQ(strip->ActivePageIndex(), 2);
+
+    // A double click.
+    QTest::mouseDClick(strip.get(), Qt::LeftButton, Qt::NoModifier, onB);
+    ASSERT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(strip->ActivePageIndex(), 1);
+
+    // A press beside the tabs is reported with no tab.
+    pressed.clear();
+    QTest::mouseClick(strip.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(strip->width() - 3, strip->height() / 2));
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).toInt(), -1);
+    EXPECT_EQ(strip->ActivePageIndex(), 1);
+}
+
+TEST(PageControl, NextAndPreviousWrapAndSkipHiddenTabs) {
+    auto strip = MakeStrip(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Hidden"), QStringLiteral("D")});
+    strip->SetTabVisible(2, false);
+    strip->SetActivePageIndex(1);
+    QSignalSpy chosen(strip.get(), &TCVPageControl::pageSelectedByUser);
+    struct Step {
+        bool forward;
+        int expected;
+    };
+    for (const Step s :
+         {Step{true, 3}, Step{true, 0}, Step{false, 3}, Step{false, 1}, Step{false, 0}}) {
+        strip->SelectNextPage(s.forward);
+        EXPECT_EQ(strip->ActivePageIndex(), s.expected);
+    }
+    EXPECT_EQ(chosen.count(), 5);
+    // The keyboard does the same when the strip has the focus.
+    QTest::keyClick(strip.get(), Qt::Key_Left);
+    EXPECT_EQ(strip->ActivePageIndex(), 3);
+}
+
+TEST(PageControl, RemovingTheActivePageActivatesAVisibleNeighbour) {
+    auto strip = MakeStrip(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Hidden"), QStringLiteral("D")});
+    strip->SetTabVisible(2, false);
+    strip->SetActivePageIndex(1);
+    strip->RemovePage(1);  // right neighbour D (the hidden page is skipped)
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"A", "Hidden", "D"}));
+    EXPECT_EQ(strip->ActivePageIndex(), 2);
+    strip->RemovePage(2);  // the last page: the left neighbour
+    EXPECT_EQ(strip->ActivePageIndex(), 0);
+    strip->RemovePage(0);  // only a hidden page left
+    EXPECT_EQ(strip->ActivePageIndex(), -1);
+    EXPECT_EQ(strip->TabCount(), 0);
+}
+
+TEST(PageControl, PagesKeepTheirIdAndData) {
+    auto strip = MakeStrip({});
+    QObject first;
+    QObject second;
+    const int a = strip->InsertPage(-1, QStringLiteral("A"), true, &first);
+    const int b = strip->InsertPage(0, QStringLiteral("B"), true, &second);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(strip->IndexOfId(a), 1);
+    EXPECT_EQ(strip->IndexOfData(&second), 0);
+    strip->MovePage(1, 0);
+    EXPECT_EQ(strip->IndexOfId(a), 0);
+    EXPECT_EQ(strip->PageData(0), &first);
+    {
+        QObject gone;
+        strip->SetPageData(1, &gone);
+    }
+    // The page object went away: the strip no longer points at it.
+    EXPECT_EQ(strip->PageData(1), nullptr);
+    EXPECT_EQ(strip->IndexOfId(12345), -1);
+}
+
+TEST(PageControl, ScreenReadersSeeEachTabAsAPageTabNamedByItsCaption) {
+    auto strip = MakeStrip({QStringLiteral("Orders"), QStringLiteral("Pending"),
+                            QStringLiteral("Q&&A"), QStringLiteral("Stock")});
+    strip->SetTabVisible(1, false);
+    strip->SetBoldActiveTab(true);
+    strip->SetActivePageIndex(2);
+    strip->SetHint(3, QStringLiteral("Vehicle stock list"));
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    ASSERT_EQ(list->childCount(), 3);
+
+    const QStringList names{QStringLiteral("Orders"), QStringLiteral("Q&A"),
+                            QStringLiteral("Stock")};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* tab = list->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(tab->state().selected, i == 1) << i;
+        EXPECT_TRUE(tab->state().selectable);
+        EXPECT_EQ(tab->parent(), list);
+        EXPECT_EQ(list->indexOfChild(tab), i);
+        EXPECT_EQ(list->child(i), tab);  // the same interface each time
+        const QRect r = strip->TabRect(i);
+        EXPECT_EQ(tab->rect(), QRect(strip->mapToGlobal(r.topLeft()), r.size()));
+        EXPECT_EQ(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+    }
+    EXPECT_EQ(list->child(2)->text(QAccessible::Description), QStringLiteral("Vehicle stock list"));
+    EXPECT_EQ(list->child(3), nullptr);
+
+    // Activating a tab through its action is the user's choice of page.
+    QSignalSpy chosen(strip.get(), &TCVPageControl::pageSelectedByUser);
+    QAccessibleActionInterface* action = list->child(0)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(strip->ActivePageIndex(), 0);
+    EXPECT_TRUE(list->child(0)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+
+    // The hidden tab appears when shown; a removed tab goes.
+    strip->SetTabVisible(1, true);
+    ASSERT_EQ(list->childCount(), 4);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("Pending"));
+    strip->RemovePage(3);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("Q&A"));
+}
+
+TEST(PageControl, ColourSchemesAndStoredColours) {
+    const QColor tab(10, 20, 30);
+    const QColor font(200, 100, 50);
+    struct Case {
+        const char* scheme;
+        QColor tab;
+        QColor font;
+    };
+    const Case cases[] = {
+        {"std", SystemButtonFaceColor(), SystemWindowTextColor()},
+        {"custom", tab, font},
+        {"rev", SystemInactiveCaptionColor(), SystemHighlightTextColor()},
+        {"", SystemInactiveCaptionColor(), SystemHighlightTextColor()},
+        {"Custom", SystemInactiveCaptionColor(), SystemHighlightTextColor()},
+    };
+    for (const Case& c : cases) {
+        const TTabColors colours = TabColorsForScheme(QString::fromLatin1(c.scheme), tab, font);
+        EXPECT_EQ(colours.tab, c.tab) << c.scheme;
+        EXPECT_EQ(colours.font, c.font) << c.scheme;
+    }
+    EXPECT_EQ(ColorFromColorRef(10987431), QColor(167, 167, 167));
+    EXPECT_EQ(ColorFromColorRef(11184810), QColor(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(ColorFromColorRef(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromColorRef(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(ColorRefFromColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+
+    // A new strip starts with the system's colours.
+    TCVPageControl strip;
+    EXPECT_EQ(strip.InactiveTabColor(), SystemInactiveCaptionColor());
+    EXPECT_EQ(strip.InactiveFontColor(), SystemHighlightTextColor());
+    EXPECT_EQ(strip.HintTabIndex(), -1);
+    EXPECT_EQ(strip.HoveredTabIndex(), -1);
+    EXPECT_EQ(strip.TabAtPoint(QPoint(5, 5)), -1);
+}
+
+}  // namespace
