@@ -37,23 +37,18 @@ void BM_StringValueFromKeyOf200(benchmark::State& state) {
 }
 BENCHMARK(BM_StringValueFromKeyOf200)->Repetitions(10)->ReportAggregatesOnly(true);
 
-// The same read while another store on the same folder keeps writing, so that the reader keeps
-// noticing changes and reloading.
-void BM_StringValueWhileAnotherStoreWrites(benchmark::State& state) {
-    auto& f = fixture();
-    platform::RegistryStore writer(f.store.folder());
-    int n = 0;
+// The first read of a store: the hive file of 200 values read and parsed (start-up, and what a
+// read costs right after another instance wrote).
+void BM_FirstReadLoadsTheHive(benchmark::State& state) {
+    const QString folder = fixture().store.folder();
     for (auto _ : state) {
-        state.PauseTiming();
-        writer.setString(platform::Hive::CurrentUser, kKey, QStringLiteral("SettingNumber1"),
-                         QString::number(++n));
-        state.ResumeTiming();
-        auto value = f.store.stringValue(platform::Hive::CurrentUser, kKey,
-                                         QStringLiteral("SettingNumber1"));
+        platform::RegistryStore fresh(folder);
+        auto value =
+            fresh.stringValue(platform::Hive::CurrentUser, kKey, QStringLiteral("SettingNumber1"));
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(BM_StringValueWhileAnotherStoreWrites)->Iterations(300);
+BENCHMARK(BM_FirstReadLoadsTheHive)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

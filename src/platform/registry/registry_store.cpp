@@ -170,7 +170,7 @@ public:
     bool acquire() {
         QElapsedTimer timer;
         timer.start();
-        int pauseUs = 200;
+        int pauseUs = 50;
         for (;;) {
             if (fd_ < 0) fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd_ < 0) return false;
@@ -187,7 +187,7 @@ public:
             if (errno != EWOULDBLOCK && errno != EINTR) return false;
             if (timer.hasExpired(kLockTimeoutMs)) return false;
             ::usleep(useconds_t(pauseUs));
-            pauseUs = std::min(pauseUs * 2, 10'000);
+            pauseUs = std::min(pauseUs * 2, 1000);
         }
     }
 
