@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The DMS server the home tab shows: value "Host" of section "MAIN" of "brisk.ini".
+//
+// The file beside the program is the one to use. When it cannot be written there (an installed,
+// read-only program folder), the user's copy in $XDG_CONFIG_HOME/Marrowby/brisk/ takes the
+// changes and is read first, the file beside the program still serving as the default.
+namespace dmshost {
+
+// "brisk.ini" beside the program (or in the shared resource folder).
+QString ProgramFilePath();
+// The user's "brisk.ini".
+QString UserFilePath();
+// The file a changed host is written to: the program's when it can be written, else the user's.
+QString WritableFilePath();
+
+// The stored host, trimmed; empty when none is stored.
+QString ReadHost();
+// Stores the host; false when no file could be written.
+bool WriteHost(const QString& host);
+
+// The address the home tab opens for a host: an address starting with "https://" as it stands,
+// anything else after "http://". Empty for an empty host.
+QString StartUrl(const QString& host);
+
+// True when the page is on the DMS server of `host` (same scheme, host and port).
+bool IsDmsPage(const QUrl& pageUrl, const QString& host);
+
+}  // namespace dmshost

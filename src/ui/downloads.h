@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace platform {
+class Download;
+class DownloadSource;
+}  // namespace platform
+
+// The main window's downloads. The engine saves nothing by itself: each download asks where its
+// file goes (a save dialog that does not block the engine; the data keeps arriving meanwhile),
+// reports its progress, and is moved into place, atomically, once complete and placed.
+class DownloadManager : public QObject {
+    Q_OBJECT
+public:
+    // Object name of the save dialog a download opens.
+    static constexpr const char* kSaveDialogName = "dlgDownloadSaveAs";
+
+    explicit DownloadManager(QWidget* owner);
+    ~DownloadManager() override;
+
+    // Takes the downloads the source reports.
+    void AttachSource(platform::DownloadSource* source);
+    // Takes one download (and ownership of it) and asks where to save it.
+    void Add(platform::Download* download);
+
+    // Downloads still running (asked about before the window closes).
+    int activeCount() const;
+    // Downloads this manager knows, running or waiting for their place.
+    int count() const { return static_cast<int>(items_.size()); }
+
+signals:
+    // A short progress text for the status bar; empty when no download runs.
+    void statusTextChanged(const QString& text);
+    // A download ended: its file is at `path` (ok), or it failed, was refused or cancelled.
+    void downloadFinished(const QString& path, bool ok);
+
+private:
+    struct Item {
+        QPointer<platform::Download> download;
+        QPointer<QFileDialog> dialog;
+        QString target;      // where the file goes, once chosen
+        bool asked = false;  // the dialog was answered
+    };
+
+    Item* Find(const platform::Download* download);
+    void Answered(platform::Download* download, const QString& target);
+    void TryFinish(platform::Download* download);
+    void Remove(platform::Download* download, const QString& path, bool ok);
+    void ReportStatus();
+
+    QWidget* owner_;
+    QList<Item> items_;
+};
+
+// Copies `source` to `target` through a temporary file renamed over the target, so a failure
+// leaves no half-written file; the source is removed afterwards. False when it could not.
+bool MoveFileAtomically(const QString& source, const QString& target);
