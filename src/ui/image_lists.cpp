@@ -103,7 +103,8 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
-        QPixmap pm = pixmap(size * scale, mode, state);
+        // QIcon hands over the size in device pixels already.
+        QPixmap pm = pixmap(size, mode, state);
         pm.setDevicePixelRatio(scale);
         return pm;
     }

@@ -17,7 +17,7 @@ SECONDS = 0.3
 BASE_HZ = 140.0
 GLIDE_HZ = 20.0  # the pitch falls by this much over the sound
 HARMONICS = ((1, 1.0), (3, 0.33), (5, 0.2), (7, 0.14), (9, 0.11))
-PEAK = 0.45  # of full scale
+PEAK = 0.6  # of full scale
 
 
 def envelope(t):
