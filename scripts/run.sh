@@ -8,12 +8,14 @@ build_dir=${BRISKLET_BUILD_DIR:-build}
 ini="$build_dir/bin/brisk.ini"
 user_ini="${XDG_CONFIG_HOME:-$HOME/.config}/Marrowby/brisk/brisk.ini"
 has_host() { grep -qiE '^[[:space:]]*Host[[:space:]]*=[[:space:]]*[^[:space:]]' "$1" 2>/dev/null; }
+demo_host="127.0.0.1:${DEMO_DMS_PORT:-8765}"
 if ! has_host "$ini" && ! has_host "$user_ini" && [ ! -e "$ini" ]; then
-    url=$(scripts/demo-dms.sh)            # for example http://127.0.0.1:8765/
-    host=${url#http://}
-    host=${host%/}
-    printf '[MAIN]\nHost=%s\n' "$host" >"$ini"
-    echo "Brisklet will open the demo DMS at $url (change it with File > Change DMS Server...)"
+    printf '[MAIN]\nHost=%s\n' "$demo_host" >"$ini"
+    echo "Brisklet will open the demo DMS (change it with File > Change DMS Server...)"
+fi
+# The demo DMS is started whenever it is the configured host.
+if grep -qiE "^[[:space:]]*Host[[:space:]]*=[[:space:]]*(http://)?${demo_host}/?[[:space:]]*$" "$ini" 2>/dev/null; then
+    scripts/demo-dms.sh >/dev/null
 fi
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 exec "$build_dir/bin/brisklet" "$@"
