@@ -1,0 +1,848 @@
+#include "tabs/browser_tab.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "browser/keeper_browser.h"
+#include "core/getter.h"
+#include "core/string_loader.h"
+#include "core/url_cache.h"
+#include "tabs/page_control.h"
+#include "tabs/page_icon_cache.h"
+#include "tabs/tab_host.h"
+
+namespace {
+
+constexpr int kSweepDelayMs = 2000;
+constexpr int kMaxTitleWithoutLimit = 50;
+// A throw-away browser that received a new window for the external browser gives up after this
+// long when the page never navigates it.
+constexpr int kExternalWindowTimeoutMs = 60000;
+const QLatin1String kBlankUrl("about:blank");
+
+QString GlobalText(const char* key) {
+    const QString name = QString::fromLatin1(key);
+    if (TStringLoader* loader = StringLoader()) return loader->GetGlobalText(name);
+    return QStringLiteral("UNDEFINED: GLOBAL > ") + name;
+}
+
+bool CtrlHeld() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+// The first `count` characters, without cutting a character made of two code units in half.
+QString LeftChars(const QString& text, int count) {
+    if (count < text.size() && count > 0 && text.at(count - 1).isHighSurrogate()) --count;
+    return text.left(count);
+}
+
+// The nearest whole percentage, halves to even, at most 100.
+int Percent(int progress, int maximum) {
+    if (progress <= 0 || maximum <= 0) return 0;
+    if (progress == maximum) return 100;
+    const double value = std::nearbyint(static_cast<double>(progress) * 100.0 / maximum);
+    return static_cast<int>(std::min(100.0, value));
+}
+
+// A site icon as a 16 x 16 picture: the icon's own 16 x 16 image when it has one, else its
+// largest image scaled down.
+bool ReadIcon16(const QString& file, QIcon* icon) {
+    QImageReader reader(file);
+    QImage best;
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        QImage image = reader.read();
+        if (image.isNull()) continue;
+        if (image.size() == QSize(16, 16)) {
+            best = image;
+            break;
+        }
+        if (best.isNull() || image.width() * image.height() > best.width() * best.height())
+            best = image;
+    }
+    if (best.isNull()) return false;
+    if (best.size() != QSize(16, 16))
+        best = best.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *icon = QIcon(QPixmap::fromImage(best));
+    return true;
+}
+
+}  // namespace
+
+QString TBrowserTab::BlankPageHtml() {
+    return QStringLiteral(
+        "<html><body background=\"ffffff\"><div style=\"float: right; text-align: right; "
+        "font-size: 11px; font-family: verdana, tahoma, arial; color: #333366}\"><div "
+        "style=\"font-weight: bold;\">Brisklet</div></div></body></html>");
+}
+
+TBrowserTab::TBrowserTab(TTabHost* host, TCVPageControl* strip, int position, bool hidden,
+                         QWidget* parent)
+    : QFrame(parent), host_(host), strip_(strip) {
+    AwaitingFirstNavigation_ = hidden;
+    ApplyBorder();
+
+    // The browser exists before the tab enters the strip: activating the page tells the window,
+    // which may look at the tab's browser at once.
+    browser_ = new TKeeperBrowser(this, host_->AddOnClassIds());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    browser_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(browser_);
+    Connect();
+
+    if (strip_) {
+        const int index = strip_->InsertPage(position, QString(), !hidden, this);
+        strip_->SetActivePageIndex(index);
+    }
+}
+
+TBrowserTab::~TBrowserTab() {
+    // A tab freed with the window (not through CloseTabNow) leaves the strip here.
+    if (strip_) {
+        const int index = strip_->IndexOfData(this);
+        if (index >= 0) strip_->RemovePage(index);
+    }
+}
+
+platform::BrowserEngine* TBrowserTab::Engine() const {
+    return browser_ ? browser_->Engine() : nullptr;
+}
+
+void TBrowserTab::ApplyBorder() {
+    // A flat browser has no border of its own; the tab draws the thin frame it lacks.
+    if (host_->UseFlatBrowserBorder()) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(1);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+    }
+}
+
+void TBrowserTab::Connect() {
+    platform::BrowserEngine* engine = browser_->Engine();
+    connect(engine, &platform::BrowserEngine::NewWindow2, this, &TBrowserTab::HandleNewWindow2);
+    connect(engine, &platform::BrowserEngine::ProgressChange, this,
+            &TBrowserTab::HandleProgressChange);
+    connect(engine, &platform::BrowserEngine::StatusTextChange, this,
+            &TBrowserTab::HandleStatusText);
+    connect(engine, &platform::BrowserEngine::SetSecureLockIcon, this,
+            [this](int state) { LockIconState_ = state; });
+    connect(engine, &platform::BrowserEngine::WindowSetResizable, this,
+            [this](bool resizable) { Resizable_ = resizable; });
+    // The page's own size requests: the browser takes the size asked for last, not the value
+    // the engine passes on.
+    connect(engine, &platform::BrowserEngine::WindowSetWidth, this,
+            [this](int) { browser_->resize(RequestedWidth_, browser_->height()); });
+    connect(engine, &platform::BrowserEngine::WindowSetHeight, this,
+            [this](int) { browser_->resize(browser_->width(), RequestedHeight_); });
+    connect(engine, &platform::BrowserEngine::ClientToHostWindow, this,
+            &TBrowserTab::HandleClientToHostWindow);
+    connect(engine, &platform::BrowserEngine::PrivacyImpactedStateChange, this,
+            &TBrowserTab::HandlePrivacyImpacted);
+    connect(engine, &platform::BrowserEngine::CloseRequestAnswered, this,
+            &TBrowserTab::HandleCloseAnswer);
+    // A failed navigation needs nothing here: the engine shows its own error page.
+
+    connect(browser_, &TKeeperBrowser::OnNextNewExternal, this,
+            [this] { NextNewExternal_ = true; });
+    connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { NextNewPopup_ = true; });
+    connect(browser_, &TKeeperBrowser::OnUserLoggedOn, this, &TBrowserTab::HandleUserLoggedOn);
+    connect(browser_, &TKeeperBrowser::OnUserLoggedOff, this, &TBrowserTab::HandleUserLoggedOff);
+    connect(browser_, &TKeeperBrowser::OnDocumentCompleteWrapper, this,
+            &TBrowserTab::HandleDocumentComplete);
+    connect(browser_, &TKeeperBrowser::OnTitleChangeWrapper, this, &TBrowserTab::HandleTitleChange);
+    connect(browser_, &TKeeperBrowser::OnBeforeNavigate2Wrapper, this,
+            &TBrowserTab::HandleBeforeNavigate2);
+    connect(browser_, &TKeeperBrowser::OnCommandStateChangeWrapper, this,
+            &TBrowserTab::HandleCommandStateChange);
+    connect(browser_, &TKeeperBrowser::OnNavigateComplete2Wrapper, this,
+            &TBrowserTab::HandleNavigateComplete2);
+}
+
+// --- Strip ---
+
+int TBrowserTab::PageIndex() const {
+    if (!strip_ || leaving_) return -1;
+    return strip_->IndexOfData(this);
+}
+
+bool TBrowserTab::IsActiveTab() const {
+    const int index = PageIndex();
+    return index >= 0 && strip_->ActivePageIndex() == index;
+}
+
+bool TBrowserTab::TabVisible() const {
+    const int index = PageIndex();
+    return index >= 0 && strip_->TabVisible(index);
+}
+
+int TBrowserTab::ImageIndex() const {
+    const int index = PageIndex();
+    return index >= 0 ? strip_->ImageIndex(index) : -1;
+}
+
+void TBrowserTab::SetStripImage(int image) {
+    const int index = PageIndex();
+    if (index >= 0 && strip_->ImageIndex(index) != image) strip_->SetImageIndex(index, image);
+}
+
+QString TBrowserTab::CurrentURL() const {
+    if (showingBlank_) return kBlankUrl;
+    return browser_ ? browser_->CurrentURL() : QString();
+}
+
+// --- Navigation ---
+
+void TBrowserTab::NavigateTab(const QString& url) {
+    if (!Locked_) SetTabTitle(url);
+    if (!browser_) return;
+    if (url != kBlankUrl)
+        browser_->NavigateTo(url);
+    else
+        LoadBlank();
+}
+
+void TBrowserTab::OpenInTab(const QString& url) {
+    HomeURL_ = url;
+    NavigateTab(url);
+}
+
+void TBrowserTab::NavigateHome() {
+    if (!HomeURL_.isEmpty()) NavigateTab(HomeURL_);
+}
+
+void TBrowserTab::LoadBlank() {
+    platform::BrowserEngine* engine = Engine();
+    if (!engine) return;
+    // Written in place rather than navigated to: the page's address is known at once and no
+    // wait for the engine is needed.
+    if (engine->busy()) engine->stop();
+    showingBlank_ = true;
+    engine->setHtml(BlankPageHtml(), QUrl(kBlankUrl));
+}
+
+// --- Events ---
+
+void TBrowserTab::HandleUserLoggedOn() {
+    // Only the home tab speaks for the DMS session.
+    if (!IsHomeTab_) return;
+    LoggedOn_ = true;
+    host_->SetLoggedOn(true);
+}
+
+void TBrowserTab::HandleUserLoggedOff() {
+    if (!IsHomeTab_) return;
+    LoggedOn_ = false;
+    host_->SetLoggedOn(false);
+}
+
+void TBrowserTab::HandleStatusText(const QString& text) {
+    if (IsActiveTab()) host_->SetStatusPanelText(0, text);
+}
+
+void TBrowserTab::HandleTitleChange(const QString& text) {
+    // The blank page written in place has no title of its own.
+    const QString title =
+        showingBlank_ && text.startsWith(QLatin1String("data:")) ? QString(kBlankUrl) : text;
+    TitleText_ = title;
+    if (IsActiveTab()) host_->UpdateCaption();
+    SetTabTitle(title);
+}
+
+void TBrowserTab::HandleCommandStateChange(int command, bool enabled) {
+    if (command == platform::kCommandForward)
+        CanGoForward_ = enabled;
+    else if (command == platform::kCommandBack)
+        CanGoBack_ = enabled;
+    host_->UpdateNavigationButtons();
+}
+
+void TBrowserTab::HandleClientToHostWindow(int* width, int* height) {
+    RequestedWidth_ = *width;
+    RequestedHeight_ = *height;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize();
+    *width += screenSize.width() + 1;
+    *height += screenSize.height() + 1;
+}
+
+void TBrowserTab::HandlePrivacyImpacted(bool impacted) {
+    PrivacyImpacted_ = impacted;
+    if (IsActiveTab()) host_->UpdateStatusIndicators();
+}
+
+// --- New windows ---
+
+void TBrowserTab::HandleNewWindow2(platform::NewWindowRequest* request) {
+    if (NextNewPopup_) {
+        // The page asked for a real popup window through the program's own channel.
+        NextNewPopup_ = false;
+        platform::BrowserEngine* target = host_->OpenPopupWindow(this, *request);
+        if (target)
+            request->openIn(target);
+        else
+            request->cancel();
+        return;
+    }
+    if (NextNewExternal_) {
+        NextNewExternal_ = false;
+        OpenNewWindowExternally(request);
+        return;
+    }
+
+    QPointer<TBrowserTab> self(this);
+    TBrowserTab* tab = host_->TabForNewWindow();
+    if (!self) return;
+    if (!tab || !tab->Browser()) {
+        request->cancel();
+        return;
+    }
+    request->openIn(tab->Browser()->Engine());
+    tab->FocusOnLoad_ = true;
+    // A window opened without an address gets no first navigation to examine: the page writes
+    // into it directly. Decide on it now.
+    if (request->url().isEmpty() && tab->AwaitingFirstNavigation_ && !tab->Discarded_) {
+        if (!tab->ExamineFirstAddress(QString())) request->cancel();
+    }
+}
+
+void TBrowserTab::OpenNewWindowExternally(platform::NewWindowRequest* request) {
+    if (!request->url().isEmpty()) {
+        host_->OpenInExternalBrowser(request->url());
+        request->cancel();
+        return;
+    }
+    // No address yet: a browser nobody sees takes the window, and the first address the page
+    // sends it to goes to the external browser instead.
+    platform::BrowserEngine* receiver = platform::BrowserEngineFactory::create(this);
+    receiver->setObjectName(QStringLiteral("externalWindowReceiver"));
+    QPointer<platform::BrowserEngine> guard(receiver);
+    TTabHost* host = host_;
+    connect(
+        receiver, &platform::BrowserEngine::BeforeNavigate2, this,
+        [guard, host](const QString& url, platform::FrameId frame, const QString&, bool* cancel) {
+            if (frame != platform::kTopLevelFrame || !guard) return;
+            *cancel = true;
+            guard->disconnect();
+            guard->deleteLater();
+            host->OpenInExternalBrowser(url);
+        });
+    connect(receiver, &platform::BrowserEngine::NewWindow2, receiver,
+            [](platform::NewWindowRequest* inner) { inner->cancel(); });
+    QTimer::singleShot(kExternalWindowTimeoutMs, receiver, [guard] {
+        if (guard) guard->deleteLater();
+    });
+    request->openIn(receiver);
+}
+
+// --- Navigation events ---
+
+bool TBrowserTab::ExamineFirstAddress(const QString& url) {
+    FirstPopupUrl_ = url;
+    AwaitingFirstNavigation_ = false;
+    const bool js = url.startsWith(QLatin1String("javascript"));
+    bool refused = js;
+    if (!refused && !CtrlHeld()) {
+        QPointer<TBrowserTab> self(this);
+        refused = host_->CheckPopupUrl(url) == lmBlocked;
+        if (!self) return false;
+    }
+    if (refused) {
+        Discard();
+        return false;
+    }
+    const int index = PageIndex();
+    if (index >= 0) strip_->SetTabVisible(index, true);
+    SetTabTitle(GlobalText("Loading"));
+    return true;
+}
+
+void TBrowserTab::Discard() {
+    Discarded_ = true;
+    host_->SweepDiscardedTabsAfter(kSweepDelayMs);
+}
+
+void TBrowserTab::HandleBeforeNavigate2(const QString& url, platform::FrameId frame, const QString&,
+                                        bool* cancel) {
+    const bool js = url.startsWith(QLatin1String("javascript"));
+    const bool topLevel = frame == platform::kTopLevelFrame;
+
+    if (AwaitingFirstNavigation_ && !Discarded_) {
+        if (!ExamineFirstAddress(url)) {
+            *cancel = true;
+            return;
+        }
+    } else if (Locked_ && topLevel) {
+        // Frames of the locked page load as usual; only the page itself stays.
+        *cancel = true;
+        QPointer<TBrowserTab> self(this);
+        TBrowserTab* tab = host_->BackgroundTab();
+        // Never this tab again: the navigation would come straight back here.
+        if (!self || !tab || tab == this) return;
+        tab->FocusOnLoad_ = true;
+        tab->NavigateTab(url);
+        return;
+    }
+
+    if (js) return;
+
+    if (topLevel) {
+        showingBlank_ = false;
+        if (IsActiveTab()) host_->RecordTypedAddress(url);
+    }
+    if (!PendingFrame_) {
+        InsecureSeen_ = false;
+        LoadState_ = 0;
+        PendingFrame_ = frame;
+        Progress_ = 0;
+        SetImageKind(ImageKind::Loading);
+        if (IsActiveTab()) host_->UpdateStatusIndicators();
+    }
+}
+
+void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString& engineUrl) {
+    const bool topLevel = frame == platform::kTopLevelFrame;
+    const QString url = topLevel && showingBlank_ ? QString(kBlankUrl) : engineUrl;
+
+    if (LockOnLoad_ && !Locked_) SetLocked(true);
+    if (!url.startsWith(QLatin1String("https"))) InsecureSeen_ = true;
+    if (topLevel && host_->ShowFavIcons()) LookForSiteIcon(url);
+    if (topLevel && IsActiveTab()) {
+        host_->ShowAddress(url);
+        if (FocusOnLoad_) {
+            FocusOnLoad_ = false;
+            if (window()->isActiveWindow()) UIActivate();
+        }
+    }
+    if (PendingFrame_ && *PendingFrame_ == frame) {
+        LoadState_ = 1;
+        if (CompleteIconOnLoad_) {
+            CompleteIconOnLoad_ = false;
+            SetImageKind(ImageKind::Complete);
+        } else {
+            SetImageKind(ImageKind::Progress);
+        }
+        Secure_ = !InsecureSeen_;
+        Zone_ = host_->ZoneOfUrl(url);
+        if (IsActiveTab()) host_->UpdateStatusIndicators();
+        InsecureSeen_ = false;
+    }
+}
+
+void TBrowserTab::HandleDocumentComplete(platform::FrameId frame, const QString& engineUrl) {
+    const bool topLevel = frame == platform::kTopLevelFrame;
+    if (topLevel) {
+        if (IsActiveTab()) host_->ShowAddress(showingBlank_ ? QString(kBlankUrl) : engineUrl);
+        SetImageKind(ImageKind::Complete);
+    }
+    if (PendingFrame_ && *PendingFrame_ == frame) {
+        MarkViewed(IsActiveTab());
+        LoadState_ = 2;
+        PendingFrame_.reset();
+        if (IsActiveTab()) host_->UpdateStatusIndicators();
+        SetImageKind(ImageKind::Complete);
+    }
+}
+
+void TBrowserTab::HandleProgressChange(int progress, int maximum) {
+    Progress_ = Percent(progress, maximum);
+    switch (LoadState_) {
+        case 0:
+            SetImageKind(ImageKind::Loading);
+            break;
+        case 1:
+            SetImageKind(ImageKind::Progress);
+            break;
+        default:
+            SetImageKind(ImageKind::Complete);
+            break;
+    }
+    if (IsActiveTab() && progress != maximum) {
+        if (progress <= 0 || maximum <= 0)
+            host_->SetStatusPanelText(4, QString());
+        else
+            host_->SetStatusPanelText(4, QString::number(Progress_) + QLatin1Char('%'));
+    }
+}
+
+// --- Titles ---
+
+void TBrowserTab::SetTabTitle(const QString& text) {
+    const int index = PageIndex();
+    if (index < 0) return;
+    strip_->SetHint(index, text);
+    QString caption;
+    if (!StickyName_.isEmpty()) {
+        caption = StickyName_;
+    } else {
+        const int limit = host_->LimitTitleLength();
+        if (limit > 0 && text.size() > limit)
+            caption = LeftChars(text, limit) + QStringLiteral("...");
+        else if (text.size() <= kMaxTitleWithoutLimit)
+            caption = text;
+        else
+            caption = LeftChars(text, kMaxTitleWithoutLimit) + QStringLiteral("...");
+    }
+    if (caption == kBlankUrl) caption = GlobalText("Blank");
+    // A single "&" would become an accelerator.
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    strip_->SetCaption(index, caption);
+    strip_->RefreshTabCaption(index);
+}
+
+void TBrowserTab::SetStickyName(const QString& name) {
+    StickyName_ = name;
+    if (!name.isEmpty())
+        SetTabTitle(name);
+    else
+        SetTabTitle(Engine() ? Engine()->locationName() : QString());
+}
+
+QString TBrowserTab::RenameProposal() const {
+    if (!StickyName_.isEmpty()) return StickyName_;
+    if (!Engine()) return QString();
+    const QString name = Engine()->locationName();
+    // A page without a title is known by its address; propose nothing then.
+    return name == CurrentURL() ? QString() : name;
+}
+
+QInputDialog* TBrowserTab::ShowRenamePrompt() {
+    auto* dialog = new QInputDialog(window());
+    dialog->setObjectName(QStringLiteral("dlgStickyName"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(GlobalText("StickyNameTitle"));
+    dialog->setLabelText(GlobalText("StickyNamePrompt"));
+    dialog->setTextValue(RenameProposal());
+    dialog->setOkButtonText(GlobalText("OK"));
+    dialog->setCancelButtonText(GlobalText("Cancel"));
+    QPointer<TBrowserTab> self(this);
+    connect(dialog, &QInputDialog::textValueSelected, this, [self](const QString& name) {
+        if (self) self->SetStickyName(name);
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return dialog;
+}
+
+// --- Pictures ---
+
+void TBrowserTab::SetImageKind(ImageKind kind) {
+    if (Locked_ &&
+        (kind == ImageKind::Loading || kind == ImageKind::Progress || kind == ImageKind::Complete))
+        return;
+    const bool favIcons = host_->ShowFavIcons();
+    if (kind == ImageKind::Complete && Viewed_ && !favIcons) kind = ImageKind::None;
+    int image = -1;
+    switch (kind) {
+        case ImageKind::None:
+            image = -1;
+            break;
+        case ImageKind::Loading:
+            image = 0;
+            break;
+        case ImageKind::Complete:
+            if (favIcons)
+                image = IconIndex_ == -1 ? host_->IconCache().DefaultIconIndex() : IconIndex_;
+            else
+                image = 7;
+            break;
+        case ImageKind::Progress:
+            if (LoadState_ == 0) {
+                image = 0;
+            } else if (Progress_ == 0) {
+                return;
+            } else if (Progress_ < 20) {
+                image = 1;
+            } else if (Progress_ < 40) {
+                image = 2;
+            } else if (Progress_ < 60) {
+                image = 3;
+            } else if (Progress_ < 80) {
+                image = 4;
+            } else if (Progress_ < 100) {
+                image = 5;
+            } else {
+                image = 6;
+            }
+            break;
+        case ImageKind::Locked:
+            image = 9;
+            break;
+    }
+    SetStripImage(image);
+}
+
+void TBrowserTab::MarkViewed(bool viewed) {
+    Viewed_ = viewed;
+    const int index = PageIndex();
+    if (index >= 0) strip_->SetTag(index, viewed ? 0 : 1);
+    if (Locked_) return;
+    if ((IsActiveTab() || viewed) && !host_->ShowFavIcons())
+        SetImageKind(ImageKind::None);
+    else
+        SetImageKind(ImageKind::Complete);
+}
+
+void TBrowserTab::SetLocked(bool locked) {
+    Locked_ = locked;
+    SetImageKind(locked ? ImageKind::Locked : ImageKind::None);
+}
+
+// --- Site icons ---
+
+void TBrowserTab::LookForSiteIcon(const QString& pageUrl) {
+    IconIndex_ = -1;
+    // Pages without a host (blank, local files, data) have no site icon: the default applies.
+    const QString iconUrl = core::FavIconUrlFor(pageUrl);
+    if (iconUrl.isEmpty()) {
+        LoadIcon(QString(), QString());
+        return;
+    }
+    PageIconCache& cache = host_->IconCache();
+    if (const std::optional<int> known = cache.IconIndex(iconUrl)) {
+        IconIndex_ = *known;
+        return;
+    }
+    QString file;
+    if (core::LockCachedFile(iconUrl, &file)) {
+        const bool exists = QFileInfo::exists(file);
+        if (exists) LoadIcon(iconUrl, file);
+        core::UnlockCachedFile(iconUrl);
+        if (exists) return;
+    }
+    // Only the latest download of this tab counts.
+    delete iconGetter_;
+    iconGetter_ = new core::TGetter(this);
+    iconGetter_->OnDone = [this](core::TGetter* getter, const QString& url,
+                                 const QString& localFile) {
+        if (getter != iconGetter_) return;
+        iconGetter_ = nullptr;
+        getter->deleteLater();
+        LoadIcon(url, localFile);
+    };
+    iconGetter_->Fetch(iconUrl, false, core::TThreadPriority::Normal);
+}
+
+void TBrowserTab::LoadIcon(const QString& iconUrl, const QString& file) {
+    PageIconCache& cache = host_->IconCache();
+    QIcon icon;
+    const bool usable = !file.isEmpty() && QFileInfo::exists(file) &&
+                        file.endsWith(QLatin1String(".ico")) && ReadIcon16(file, &icon);
+    if (!usable) {
+        // Remembered as iconless for the rest of the run: no second download.
+        IconIndex_ = cache.DefaultIconIndex();
+        if (!iconUrl.isEmpty()) cache.Add(iconUrl, IconIndex_);
+        return;
+    }
+    const int index = host_->AddTabImage(icon);
+    cache.Add(iconUrl, index);
+    IconIndex_ = index;
+}
+
+// --- Closing ---
+
+void TBrowserTab::CloseTab() {
+    if (IsHomeTab_ && !host_->IsShuttingDown()) {
+        emit CloseTabFinished(this, CloseOutcome::NotClosable);
+        return;
+    }
+    platform::BrowserEngine* engine = Engine();
+    // Nothing to ask a page that was refused or never arrived.
+    if (!engine || Discarded_ || !engine->hasDocument()) {
+        CloseTabNow();
+        emit CloseTabFinished(this, CloseOutcome::Closed);
+        return;
+    }
+    // One question at a time; its answer ends every request made meanwhile.
+    if (closePending_) return;
+    closePending_ = true;
+    engine->requestClose();
+}
+
+void TBrowserTab::HandleCloseAnswer(bool leave) {
+    if (!closePending_) return;
+    closePending_ = false;
+    if (!leave) {
+        host_->ClearClosingMayGoOn();
+        emit CloseTabFinished(this, CloseOutcome::Stayed);
+        return;
+    }
+    CloseTabNow();
+    emit CloseTabFinished(this, CloseOutcome::Closed);
+}
+
+void TBrowserTab::CloseTabNow() {
+    if (IsHomeTab_ || leaving_) return;
+    const int page = PageIndex();
+    if (page < 0) return;
+    const bool visible = strip_->TabVisible(page);
+    const bool active = IsActiveTab();
+    const int visibleTabs = strip_->TabCount();
+
+    // A hidden tab never counts as the strip's only tab, even while it is the active page.
+    if (!(visible && active && visibleTabs <= 1)) {
+        if (active) {
+            const int pages = strip_->PageCount();
+            const auto visibleFrom = [this](int from, int step, int count) {
+                for (int i = from; i >= 0 && i < count; i += step)
+                    if (strip_->TabVisible(i)) return i;
+                return -1;
+            };
+            const bool toRight = (host_->NextTabOnClose() || page == 0) && page != pages - 1;
+            int neighbour =
+                toRight ? visibleFrom(page + 1, 1, pages) : visibleFrom(page - 1, -1, pages);
+            if (neighbour < 0)
+                neighbour =
+                    toRight ? visibleFrom(page - 1, -1, pages) : visibleFrom(page + 1, 1, pages);
+            if (neighbour >= 0) strip_->SetActivePageIndex(neighbour);
+        }
+        Discarded_ = true;
+        leaving_ = true;
+        hide();
+        const int index = strip_->IndexOfData(this);
+        if (index >= 0) strip_->RemovePage(index);
+        deleteLater();
+        return;
+    }
+
+    Discarded_ = true;
+    if (Resizable_) {
+        // Reset in place. Unlocked first, so the blank page stays in this tab.
+        LockOnLoad_ = false;
+        SetLocked(false);
+        LoadBlank();
+        Discarded_ = false;
+        HomeURL_.clear();
+        SetStickyName(QString());
+        SetTabTitle(GlobalText("Blank"));
+        HideFromCloseAll_ = false;
+        return;
+    }
+    QPointer<TBrowserTab> self(this);
+    TBrowserTab* replacement = host_->NewOrReuseTab();
+    if (!self) return;
+    if (replacement == this || !replacement) {
+        // Nothing else can stand in for it: keep this tab, blank.
+        SetLocked(false);
+        LoadBlank();
+        Discarded_ = false;
+        return;
+    }
+    replacement->LoadBlank();
+    leaving_ = true;
+    hide();
+    const int index = strip_->IndexOfData(this);
+    if (index >= 0) strip_->RemovePage(index);
+    deleteLater();
+}
+
+// --- Page commands ---
+
+void TBrowserTab::UIActivate() {
+    if (Engine()) Engine()->setFocus();
+}
+
+void TBrowserTab::SelectAll() {
+    if (browser_) browser_->SelectAll();
+}
+
+void TBrowserTab::Copy() {
+    if (browser_) browser_->Copy();
+}
+
+void TBrowserTab::Cut() {
+    if (browser_) browser_->Cut();
+}
+
+void TBrowserTab::Paste() {
+    if (!browser_) return;
+    UIActivate();
+    browser_->Paste();
+}
+
+void TBrowserTab::Find() {
+    if (!browser_) return;
+    UIActivate();
+    browser_->FindInPage();
+}
+
+void TBrowserTab::Print(bool prompt) {
+    if (browser_) browser_->Print(prompt);
+}
+
+void TBrowserTab::PrintPreview() {
+    if (browser_) browser_->PrintPreview();
+}
+
+void TBrowserTab::PageSetup() {
+    if (browser_) browser_->PageSetup();
+}
+
+void TBrowserTab::SetTextSize(int value) {
+    if (browser_) browser_->SetTextSize(value);
+}
+
+int TBrowserTab::GetTextSize() const {
+    return browser_ ? browser_->GetTextSize() : 2;
+}
+
+void TBrowserTab::SaveAs() {
+    if (browser_) browser_->SaveAs();
+}
+
+void TBrowserTab::ViewSource() {
+    if (browser_) browser_->ViewSource();
+}
+
+void TBrowserTab::ShowProperties() {
+    if (browser_) browser_->ShowProperties();
+}
+
+void TBrowserTab::ShowEngineOptions() {
+    if (browser_) browser_->ShowEngineOptions();
+}
+
+QString TBrowserTab::CreateDesktopShortcut() {
+    return browser_ ? browser_->CreateDesktopShortcut() : QString();
+}
+
+AddFavoriteDialog* TBrowserTab::AddToFavorites(const QString& folder) {
+    return browser_ ? browser_->AddToFavorites(folder) : nullptr;
+}
+
+void TBrowserTab::Refresh() {
+    if (!browser_) return;
+    if (CtrlHeld())
+        browser_->RefreshCompletely();
+    else
+        browser_->RefreshPage();
+}
+
+void TBrowserTab::GoBack() {
+    if (browser_ && CanGoBack_) browser_->GoBack();
+}
+
+void TBrowserTab::GoForward() {
+    if (browser_ && CanGoForward_) browser_->GoForward();
+}
+
+void TBrowserTab::Stop() {
+    if (!browser_) return;
+    LoadState_ = 2;
+    if (IsActiveTab()) host_->UpdateStatusIndicators();
+    Engine()->stop();
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+#include "platform/engine/browser_engine.h"
+
+class QInputDialog;
+class AddFavoriteDialog;
+class TCVPageControl;
+class TKeeperBrowser;
+class TTabHost;
+
+namespace core {
+class TGetter;
+}
+
+// One page of the main window's tab strip: a widget holding one browser, and the state the
+// window shows of it outside the page itself (the tab's caption, hint and picture, loading and
+// security state, title). It decides what becomes of a page's new-window requests, keeps a tab
+// opened for one hidden until its first address has passed the popup check, sends every
+// navigation of a locked tab to another tab, may carry a name of the user's choosing, answers
+// the DMS page's log-on and log-off calls and closes itself, asking the page first.
+//
+// The strip holds only the tab's caption, picture and so on; the main window shows the widget
+// of the active tab where pages are shown. Tabs are owned by the main window and freed through
+// CloseTabNow (a deferred delete: a tab may be closed from inside one of its own events).
+class TBrowserTab : public QFrame {
+    Q_OBJECT
+public:
+    // The tab's picture in the strip.
+    enum class ImageKind { None, Loading, Progress, Complete, Locked };
+    // How a CloseTab request ended.
+    enum class CloseOutcome {
+        Closed,       // the tab has gone (or, as the home tab at shutdown, its page agreed to go)
+        NotClosable,  // the home tab while the program runs: nothing happened
+        Stayed,       // the page's unload question kept it open
+    };
+    Q_ENUM(CloseOutcome)
+
+    // The page the program shows for an empty tab.
+    static QString BlankPageHtml();
+
+    // Creates the tab with its browser, puts it into the strip at page index `position` (-1: at
+    // the end) and makes it the strip's active page. A hidden tab (one opened for a page's new
+    // window) has no tab in the strip until its first navigation has passed the popup check.
+    TBrowserTab(TTabHost* host, TCVPageControl* strip, int position, bool hidden,
+                QWidget* parent = nullptr);
+    ~TBrowserTab() override;
+
+    TKeeperBrowser* Browser() const { return browser_; }
+    TCVPageControl* Strip() const { return strip_; }
+    // The tab's page index in the strip; -1 once it has left the strip.
+    int PageIndex() const;
+    bool IsActiveTab() const;
+    bool IsLoading() const { return LoadState_ != 2; }
+    bool TabVisible() const;
+    // The page's address ("about:blank" as soon as the blank page has been asked for).
+    QString CurrentURL() const;
+
+    // --- Navigation ---
+    // Unless locked, the caption shows the address first; "about:blank" loads the blank page.
+    void NavigateTab(const QString& url);
+    // Opens the address and makes it the tab's home.
+    void OpenInTab(const QString& url);
+    // Back to HomeURL, when the tab has one.
+    void NavigateHome();
+    // Shows the program's blank page (no navigation: the page is written in place).
+    void LoadBlank();
+
+    // --- Closing ---
+    // Asks the page whether it may be unloaded, then closes the tab (CloseTabNow). The answer
+    // may come later; CloseTabFinished reports the outcome of every request. A discarded tab
+    // or one that never loaded a page closes at once.
+    void CloseTab();
+    // Closes without asking. The only visible tab is reset to a blank page instead; the home
+    // tab is never closed here.
+    void CloseTabNow();
+
+    // --- Titles and pictures ---
+    void SetTabTitle(const QString& text);
+    void SetStickyName(const QString& name);
+    // The value the rename prompt proposes.
+    QString RenameProposal() const;
+    // Opens the rename prompt (window-modal, returns at once); OK renames the tab.
+    QInputDialog* ShowRenamePrompt();
+    void SetImageKind(ImageKind kind);
+    // The page has (true) or has not (false) been on screen since it completed.
+    void MarkViewed(bool viewed);
+    void SetLocked(bool locked);
+    // The current picture number in the strip (-1 none).
+    int ImageIndex() const;
+
+    // --- Page commands (nothing without a browser) ---
+    void SelectAll();
+    void Copy();
+    void Cut();
+    void Paste();
+    void Find();
+    void Print(bool prompt);
+    void PrintPreview();
+    void PageSetup();
+    void SetTextSize(int value);
+    int GetTextSize() const;
+    void SaveAs();
+    void ViewSource();
+    void ShowProperties();
+    void ShowEngineOptions();
+    QString CreateDesktopShortcut();
+    AddFavoriteDialog* AddToFavorites(const QString& folder);
+    // Completely (past the cache) while Ctrl is held.
+    void Refresh();
+    void GoBack();
+    void GoForward();
+    void Stop();
+    // Gives the page the keyboard focus.
+    void UIActivate();
+
+    // --- Page state ---
+    bool NextNewExternal() const { return NextNewExternal_; }
+    bool NextNewPopup() const { return NextNewPopup_; }
+    bool LoggedOn() const { return LoggedOn_; }
+    bool IsHomeTab() const { return IsHomeTab_; }
+    void SetIsHomeTab(bool on) { IsHomeTab_ = on; }
+    bool SelectedForView() const { return SelectedForView_; }
+    void SetSelectedForView(bool on) { SelectedForView_ = on; }
+    bool SelectedForSaveAs() const { return SelectedForSaveAs_; }
+    void SetSelectedForSaveAs(bool on) { SelectedForSaveAs_ = on; }
+    int IconIndex() const { return IconIndex_; }
+    bool PrivacyImpacted() const { return PrivacyImpacted_; }
+    QString TitleText() const { return TitleText_; }
+    int RequestedWidth() const { return RequestedWidth_; }
+    int RequestedHeight() const { return RequestedHeight_; }
+    int Progress() const { return Progress_; }
+    bool Resizable() const { return Resizable_; }
+    int Zone() const { return Zone_; }
+    void SetZone(int zone) { Zone_ = zone; }
+    bool FocusOnLoad() const { return FocusOnLoad_; }
+    void SetFocusOnLoad(bool on) { FocusOnLoad_ = on; }
+    bool LockOnLoad() const { return LockOnLoad_; }
+    void SetLockOnLoad(bool on) { LockOnLoad_ = on; }
+    bool Locked() const { return Locked_; }
+    bool CanGoBack() const { return CanGoBack_; }
+    bool CanGoForward() const { return CanGoForward_; }
+    QString FirstPopupUrl() const { return FirstPopupUrl_; }
+    QString HomeURL() const { return HomeURL_; }
+    void SetHomeURL(const QString& url) { HomeURL_ = url; }
+    bool AwaitingFirstNavigation() const { return AwaitingFirstNavigation_; }
+    bool Discarded() const { return Discarded_; }
+    void SetDiscarded(bool on) { Discarded_ = on; }
+    bool Secure() const { return Secure_; }
+    int LockIconState() const { return LockIconState_; }
+    QString StickyName() const { return StickyName_; }
+    bool Viewed() const { return Viewed_; }
+    bool HideFromCloseAll() const { return HideFromCloseAll_; }
+    void SetHideFromCloseAll(bool on) { HideFromCloseAll_ = on; }
+    int LoadState() const { return LoadState_; }
+    std::optional<platform::FrameId> PendingFrame() const { return PendingFrame_; }
+    bool CompleteIconOnLoad() const { return CompleteIconOnLoad_; }
+    void SetCompleteIconOnLoad(bool on) { CompleteIconOnLoad_ = on; }
+    // A close request is waiting for the page's answer.
+    bool ClosePending() const { return closePending_; }
+
+signals:
+    // The outcome of a CloseTab request (emitted once per request; at once or later).
+    void CloseTabFinished(TBrowserTab* tab, TBrowserTab::CloseOutcome outcome);
+
+private:
+    platform::BrowserEngine* Engine() const;
+    void ApplyBorder();
+    void Connect();
+    void SetStripImage(int image);
+    // The popup check of a pending tab's first address; false when the tab was discarded.
+    bool ExamineFirstAddress(const QString& url);
+    void Discard();
+    void OpenNewWindowExternally(platform::NewWindowRequest* request);
+
+    void HandleNewWindow2(platform::NewWindowRequest* request);
+    void HandleBeforeNavigate2(const QString& url, platform::FrameId frame,
+                               const QString& targetFrame, bool* cancel);
+    void HandleNavigateComplete2(platform::FrameId frame, const QString& url);
+    void HandleDocumentComplete(platform::FrameId frame, const QString& url);
+    void HandleProgressChange(int progress, int maximum);
+    void HandleTitleChange(const QString& text);
+    void HandleCommandStateChange(int command, bool enabled);
+    void HandleStatusText(const QString& text);
+    void HandleClientToHostWindow(int* width, int* height);
+    void HandlePrivacyImpacted(bool impacted);
+    void HandleCloseAnswer(bool leave);
+    void HandleUserLoggedOn();
+    void HandleUserLoggedOff();
+
+    // Site icons.
+    void LookForSiteIcon(const QString& pageUrl);
+    void LoadIcon(const QString& iconUrl, const QString& file);
+
+    TTabHost* host_;
+    QPointer<TCVPageControl> strip_;
+
+    bool NextNewExternal_ = false;
+    bool NextNewPopup_ = false;
+    bool LoggedOn_ = false;
+    bool IsHomeTab_ = false;
+    bool SelectedForView_ = false;
+    bool SelectedForSaveAs_ = false;
+    core::TGetter* iconGetter_ = nullptr;
+    int IconIndex_ = -1;
+    bool PrivacyImpacted_ = false;
+    QString TitleText_;
+    int RequestedWidth_ = 0;
+    int RequestedHeight_ = 0;
+    int Progress_ = 0;
+    bool Resizable_ = true;
+    int Zone_ = 0;
+    bool FocusOnLoad_ = false;
+    bool LockOnLoad_ = false;
+    bool Locked_ = false;
+    bool CanGoBack_ = false;
+    bool CanGoForward_ = false;
+    QString FirstPopupUrl_;
+    QString HomeURL_;
+    bool AwaitingFirstNavigation_ = false;
+    bool Discarded_ = false;
+    bool Secure_ = false;
+    int LockIconState_ = 0;
+    bool InsecureSeen_ = false;
+    QString StickyName_;
+    bool Viewed_ = false;
+    bool HideFromCloseAll_ = false;
+    int LoadState_ = 0;
+    std::optional<platform::FrameId> PendingFrame_;
+    bool CompleteIconOnLoad_ = false;
+    TKeeperBrowser* browser_ = nullptr;
+
+    // The blank page was written in place: its address is "about:blank" until the next
+    // navigation, whatever the engine calls the written document.
+    bool showingBlank_ = false;
+    bool closePending_ = false;
+    // A page whose strip entry is gone is only waiting for its deferred delete.
+    bool leaving_ = false;
+};
