@@ -1,9 +1,9 @@
 #include "core/ini_document.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/text_codec.h"
+#include "platform/system/atomic_file.h"
 
 namespace core {
 
@@ -228,14 +228,7 @@ QString IniDocument::toText(const QString& lineEnd) const {
 }
 
 bool IniDocument::saveToFile(const QString& path, const QString& lineEnd) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = toText(lineEnd).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileAtomically(path, toText(lineEnd).toUtf8());
 }
 
 }  // namespace core

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "core/folders.h"
 #include "core/text_codec.h"
 #include "platform/registry/registry_store.h"
+#include "platform/system/atomic_file.h"
 
 using platform::Hive;
 
@@ -297,13 +297,7 @@ bool TCVOptions::SaveListFile(const QString& path, const QStringList& lines) con
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileAtomically(path, bytes);
 }
 
 QStringList TCVOptions::ReadListFile(const QString& path, bool* exists) {

@@ -11,10 +11,11 @@
 #include <QNetworkDiskCache>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
+
+#include "platform/system/atomic_file.h"
 
 namespace core {
 
@@ -107,10 +108,7 @@ QString UrlCache::Folder() {
 QString UrlCache::StoreLocalFile(const QUrl& url, const QByteArray& bytes) {
     State();
     const QString name = LocalFileName(url);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {};
-    return name;
+    return platform::WriteFileAtomically(name, bytes) ? name : QString();
 }
 
 QString GetCachedFileName(const QString& url) {

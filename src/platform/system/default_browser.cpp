@@ -1,11 +1,12 @@
 #include "platform/system/default_browser.h"
 
 #include "platform/registry/registry_store.h"
+#include "platform/system/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
+
 #include <QStandardPaths>
 
 namespace platform {
@@ -205,10 +206,7 @@ QString MimeAppsList::toText() const {
 
 bool MimeAppsList::saveToFile(const QString& path) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(toText().toUtf8());
-    return file.commit();
+    return WriteFileAtomically(path, toText().toUtf8());
 }
 
 std::optional<QString> PreviousDefault(RegistryStore& store, const QString& mimeType) {
