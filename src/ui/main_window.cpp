@@ -1,17 +1,430 @@
 #include "ui/main_window.h"
 
+#include "browser/keeper_browser.h"
+#include "core/options.h"
 #include "core/startup.h"
+#include "core/string_loader.h"
+#include "platform/engine/browser_engine.h"
+#include "platform/engine/downloads.h"
+#include "platform/shell/shell_folders.h"
+#include "tabs/browser_tab.h"
+#include "tabs/page_control.h"
+#include "tabs/tab_manager.h"
+#include "ui/confirm.h"
+#include "ui/dms_host.h"
+#include "ui/downloads.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include <malloc.h>
+
+namespace {
+
+QString Text(const char* section, const char* key) {
+    const TStringLoader* loader = StringLoader();
+    return loader ? loader->GetText(QString::fromLatin1(section), QString::fromLatin1(key))
+                  : QString::fromLatin1(key);
+}
+
+const QString kProduct = QString::fromLatin1(kProductName);
+
+// Each step of taking the window down runs on its own: one that fails does not keep the
+// others from saving what they hold.
+void Guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("Brisklet: a closing step failed: %s", e.what());
+    } catch (...) {
+        qWarning("Brisklet: a closing step failed");
+    }
+}
+
+QAction* AddCommand(QWidget* owner, QMenu* menu, const char* name, const char* key,
+                    const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(QStringLiteral("__") + QString::fromLatin1(key), menu);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(QStringLiteral("__") + QString::fromLatin1(key) + QStringLiteral("Hint"));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        owner->addAction(action);  // the shortcut works while the menu is closed
+    }
+    menu->addAction(action);
+    return action;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* key) {
+    auto* menu = new QMenu(bar);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->setTitle(QStringLiteral("__") + QString::fromLatin1(key));
+    bar->addMenu(menu);
+    return menu;
+}
+
+// The area all screens cover together.
+QRect ScreensArea() {
+    QRect area;
+    for (const QScreen* screen : QGuiApplication::screens()) area |= screen->availableGeometry();
+    return area;
+}
+
+}  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromLatin1(kProductName));
-    setCentralWidget(new QWidget(this));
-    resize(1024, 720);
+    setWindowTitle(kProduct);
+    setWindowIcon(AppIcon());
+    FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
+
+// --- Creation ----------------------------------------------------------------------------------
+
+void TfrmMain::ReadSettings() {
+    TMainSettings& s = settings_;
+    const TCVOptions* o = AppOptions();
+    if (!o) return;
+    s.AddressNewWin = o->GetBool(TCVBoolOption::AddressNewWin);
+    s.FavoritesNewWin = o->GetBool(TCVBoolOption::FavoritesNewWin);
+    s.HistoryNewWin = o->GetBool(TCVBoolOption::HistoryNewWin);
+    s.SearchNewWin = o->GetBool(TCVBoolOption::SearchNewWin);
+    s.LinksNewWin = o->GetBool(TCVBoolOption::LinksNewWin);
+    s.CBAutoExpand = o->GetBool(TCVBoolOption::CBAutoExpand);
+    s.PopupKeeperNotify = o->GetBool(TCVBoolOption::PopupKeeperNotify);
+    s.ShowFavIcons = o->GetBool(TCVBoolOption::ShowFavIcons);
+    s.UseFlatBrowserBorder = o->GetBool(TCVBoolOption::UseFlatBrowserBorder);
+    s.LimitTitleLength = o->GetInt(TCVIntOption::LimitTitleLength);
+    s.NewAction = std::clamp(o->GetInt(TCVIntOption::NewAction), 0, 2);
+    s.AutoCompleteStyle = o->GetAutoCompleteStyle();
+    s.ShowGo = o->GetBool(TCVBoolOption::ShowGo);
+    s.StartupMode = o->GetStr(TCVStrOption::StartupMode);
+    s.ViewToolbar = o->GetBool(TCVBoolOption::ViewToolbar);
+    s.ViewAddressBar = o->GetBool(TCVBoolOption::ViewAddressBar);
+    s.ViewLinksBar = o->GetBool(TCVBoolOption::ViewLinksBar);
+    // The status bar is shown whatever was stored.
+    s.ViewStatusBar = true;
+}
+
+void TfrmMain::FormCreate() {
+    ReadSettings();
+
+    // A stored monitor that still exists: start on it (the stored placement then applies).
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (const TCVOptions* o = AppOptions()) {
+        const int monitor = o->GetInt(TCVIntOption::MonitorNum);
+        if (monitor > 0 && monitor < screens.size())
+            move(screens.at(monitor)->availableGeometry().topLeft());
+    }
+
+    TKeeperBrowser::SetUseFlatBrowserBorder(settings_.UseFlatBrowserBorder);
+    TKeeperBrowser::SetSuppressScriptErrors(settings_.SuppressScriptErrors);
+
+    // The tab pictures; the program's own icon is the default page icon.
+    ilTabs_ = LoadImageList(ImageListId::Tabs);
+    const int appIcon = ilTabs_.Add(AppIcon());
+    iconCache_.Add(QString::fromLatin1(PageIconCache::kDefaultEntry), appIcon);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setSpacing(0);
+    pcPage_ = new TCVPageControl(central);
+    pcPage_->setObjectName(QStringLiteral("pcPage"));
+    pcPage_->SetPosition(TCVPageControl::TabPosition::Top);
+    pcPage_->SetMultiLine(true);
+    pcPage_->SetShowHints(true);
+    pcPage_->SetAllowTabShifting(true);
+    pcPage_->SetBoldActiveTab(settings_.BoldActiveTab);
+    pcPage_->SetInactiveTabColor(QColor(167, 167, 167));
+    pcPage_->SetInactiveFontColor(SystemWindowTextColor());
+    pcPage_->SetShowFavIcons(settings_.ShowFavIcons);
+    pcPage_->SetAcceptLinkDrops(true);
+    pages_ = new QStackedWidget(central);
+    pages_->setObjectName(QStringLiteral("pnlPages"));
+    layout->addWidget(pcPage_);
+    layout->addWidget(pages_, 1);
+    setCentralWidget(central);
+    RefreshStripImages();
+
+    tabs_ = new TTabManager(this, this, pcPage_, pages_);
+    tabs_->SetNewAction(settings_.NewAction);
+
+    downloads_ = new DownloadManager(this);
+    downloads_->AttachSource(platform::CreateDownloadSource(this));
+    connect(downloads_, &DownloadManager::statusTextChanged, this,
+            [this](const QString& text) { SetStatusPanelText(0, text); });
+
+    // Page script reaches the program only from the DMS server's pages.
+    QPointer<TfrmMain> self(this);
+    platform::BrowserEngine::setExternalCallPolicy(
+        [self](const QUrl& pageUrl) { return self && dmshost::IsDmsPage(pageUrl, self->host_); });
+    host_ = dmshost::ReadHost();
+
+    // The session ends: the window closes without questions, its settings still written.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endingSession_ = true; });
+
+    BuildMenus();
+    statusBar()->setObjectName(QStringLiteral("sbStatus"));
+    statusBar()->show();
+
+    // The first tab; it becomes the home tab when the window is first shown.
+    tabs_->NewOrReuseTab();
+
+    PlaceWindow();
+    if (TStringLoader* loader = StringLoader()) {
+        loader->LocalizeForm(this, QStringLiteral("MAIN"));
+        for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+            loader->LocalizeMenu(menu, QStringLiteral("MAIN"));
+    }
+    ConnectCommands();
+    ApplyReducedCommandSet();
+
+    trimTimer_.setInterval(kTrimIntervalMs);
+    connect(&trimTimer_, &QTimer::timeout, this, &TfrmMain::TrimWorkingSet);
+}
+
+void TfrmMain::RefreshStripImages() {
+    QList<QPixmap> pixmaps;
+    const qreal ratio = devicePixelRatioF();
+    for (int i = 0; i < ilTabs_.Count(); ++i) pixmaps << ilTabs_.Pixmap(i, ratio);
+    pcPage_->SetImages(pixmaps);
+}
+
+void TfrmMain::PlaceWindow() {
+    const TCVOptions* o = AppOptions();
+    if (!o) return;
+    QRect placed(o->GetInt(TCVIntOption::Left), o->GetInt(TCVIntOption::Top),
+                 std::max(200, o->GetInt(TCVIntOption::Width)),
+                 std::max(150, o->GetInt(TCVIntOption::Height)));
+    // Negative coordinates are real places on screens left of or above the primary one; only a
+    // window that no screen shows any more is brought back.
+    const QRect area = ScreensArea();
+    if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
+    move(placed.topLeft());
+    resize(placed.size());
+    if (o->GetBool(TCVBoolOption::Maximized)) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("tbMenu"));
+
+    QMenu* file = AddMenu(bar, "pmFile", "MenuFile");
+    AddCommand(this, file, "pmFileNewBlank", "MenuFileNewBlank");
+    AddCommand(this, file, "pmFileClose", "MenuFileClose", QKeySequence(Qt::CTRL | Qt::Key_W));
+    auto* closeAll = new QMenu(file);
+    closeAll->setObjectName(QStringLiteral("pmFileCloseAll"));
+    closeAll->setTitle(QStringLiteral("__TabCloseAll"));
+    file->addMenu(closeAll);
+    AddCommand(this, closeAll, "pmFileCloseAllCloseAll", "TabCloseAll",
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    AddCommand(this, closeAll, "pmFileCloseAllKeepCurrent", "TabCloseAllKeepCurrent");
+    AddCommand(this, closeAll, "pmFileCloseAllShowList", "TabCloseAllShowList");
+    file->addSeparator();
+    AddCommand(this, file, "pmChangeDMS", "MenuFileChangeDMS");
+    AddCommand(this, file, "mnuExit", "MenuFileExit");
+
+    QMenu* view = AddMenu(bar, "pmView", "MenuView");
+    AddCommand(this, view, "pmViewStop", "MenuViewStop", QKeySequence(Qt::Key_Escape));
+    AddCommand(this, view, "pmStopAll", "MenuViewStopAll",
+               QKeySequence(Qt::SHIFT | Qt::Key_Escape));
+    AddCommand(this, view, "pmViewRefresh", "MenuViewRefresh", QKeySequence(Qt::Key_F5));
+    view->addSeparator();
+    AddCommand(this, view, "pmMenuGoBack", "MenuGoBack", QKeySequence(Qt::ALT | Qt::Key_Left));
+    AddCommand(this, view, "pmMenuGoForward", "MenuGoForward",
+               QKeySequence(Qt::ALT | Qt::Key_Right));
+    AddCommand(this, view, "pmMenuGoHome", "MenuGoHome");
+    AddCommand(this, view, "pmMenuGoPrevious", "MenuGoPrevious", QKeySequence(Qt::Key_F2));
+    AddCommand(this, view, "pmMenuGoNext", "MenuGoNext", QKeySequence(Qt::Key_F3));
+
+    AddMenu(bar, "pmTabs", "MenuTabs");
+
+    QMenu* help = AddMenu(bar, "pmHelp", "MenuHelp");
+    AddCommand(this, help, "pmHelpTopics", "MenuHelpTopics", QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    AddCommand(this, help, "pmHelpAbout", "MenuHelpAbout");
+}
+
+QAction* TfrmMain::FindAction(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TfrmMain::ConnectCommands() {
+    tabs_->ConnectCommands(this);
+    if (QAction* a = FindAction("pmChangeDMS"))
+        connect(a, &QAction::triggered, this, [this] { AskForHost(tabs_->ActiveTab()); });
+    if (QAction* a = FindAction("mnuExit")) connect(a, &QAction::triggered, this, &QWidget::close);
+    if (QAction* a = FindAction("pmHelpAbout"))
+        connect(a, &QAction::triggered, this, &TfrmMain::ShowAbout);
+    if (QAction* a = FindAction("pmHelpTopics")) {
+        connect(a, &QAction::triggered, this, [] {
+            const QString help = platform::ProgramResourcePath(QStringLiteral("brisk.chm"));
+            if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        });
+    }
+}
+
+void TfrmMain::ApplyReducedCommandSet() {
+    const auto hide = [this](const char* name) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setVisible(false);
+        for (QWidget* w : findChildren<QWidget*>(QString::fromLatin1(name))) {
+            if (!qobject_cast<QMenu*>(w)) w->setVisible(false);
+        }
+    };
+    for (const char* name : {"tbMenuTools",
+                             "tbMenuSecurity",
+                             "pmFileNew",
+                             "pmFileNewInstance",
+                             "pmFileOpen",
+                             "pmFileOpenFile",
+                             "pmFileSaveAs",
+                             "mnuFileSendLink",
+                             "mnuFileSendPage",
+                             "mnuFileSendDesktopShortcut",
+                             "mnuExploreDataFolder",
+                             "mnuProperties",
+                             "pmWorkOffline",
+                             "pmViewKeeperBar",
+                             "pmViewStatusBar",
+                             "pmViewAddressBar",
+                             "pmViewToolbar",
+                             "pmViewMenuBar",
+                             "pmViewLinksBar",
+                             "pmViewGoogleBar",
+                             "pmViewRoboFormBar",
+                             "pmViewGoto",
+                             "pmRefreshAll",
+                             "pmViewAutoRefresh",
+                             "pmFontSize",
+                             "pmMenuViewLanguages",
+                             "pmViewSource",
+                             "pmFullScreen",
+                             "pmMenuKeeperGroupsExpand",
+                             "pmHelpSupport",
+                             "pmHelpEmailUpdates",
+                             "pmTabHome",
+                             "pmTabLocked",
+                             "pmAddToPopupKeeper",
+                             "pmHideFromCloseAll",
+                             "pmAddTo",
+                             "pmTabStopSeparator"})
+        hide(name);
+    // The only hidden menu-bar items are hidden through the tab menu's own object too.
+    if (QMenu* tabMenu = tabs_->TabMenu()) {
+        for (QAction* a : tabMenu->actions()) {
+            const QString name = a->objectName();
+            if (name == QLatin1String("pmAddTo") || name == QLatin1String("pmTabHome") ||
+                name == QLatin1String("pmTabLocked") ||
+                name == QLatin1String("pmHideFromCloseAll") ||
+                name == QLatin1String("pmTabStopSeparator"))
+                a->setVisible(false);
+        }
+    }
+    for (QAction* a : findChildren<QAction*>(QStringLiteral("pmChangeDMS"))) a->setVisible(true);
+    for (const char* name :
+         {"pmHelpTopics", "pmMenuGoPrevious", "pmMenuGoNext", "pmTabRefresh", "pmAddToKeeperGroup",
+          "pmAmbixGroupSaveAs2", "pmAddToPopupKeeper", "pmStickyTitle", "pmTabLocked"}) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name)))
+            a->setShortcut(QKeySequence());
+    }
+}
+
+// --- First show, the DMS and the logged-on gate ------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShowDone_) return;
+    firstShowDone_ = true;
+    FormShow();
+}
+
+void TfrmMain::FormShow() {
+    if (TBrowserTab* tab = tabs_->ActiveTab()) {
+        tab->LoadBlank();
+        tab->SetIsHomeTab(true);
+        OpenStartPage(tab);
+    }
+    pcPage_->RefreshTabCaptions();
+    trimTimer_.start();
+    if (const TCVOptions* o = AppOptions())
+        settings_.AutoRefresh = o->GetInt(TCVIntOption::AutoRefresh);
+}
+
+void TfrmMain::OpenStartPage(TBrowserTab* tab) {
+    host_ = dmshost::ReadHost();
+    if (!host_.isEmpty())
+        NavigateToHost(tab, host_);
+    else
+        AskForHost(tab);
+}
+
+void TfrmMain::NavigateToHost(TBrowserTab* tab, const QString& host) {
+    if (tab) tab->NavigateTab(dmshost::StartUrl(host));
+}
+
+void TfrmMain::AskForHost(TBrowserTab* tab) {
+    if (hostDialog_) {
+        hostDialog_->raise();
+        hostDialog_->activateWindow();
+        return;
+    }
+    // Not a blocking box: the engine and the hand-over keep running while it is open.
+    auto* dialog = new QInputDialog(this);
+    dialog->setObjectName(QString::fromLatin1(kHostDialogName));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(kProduct);
+    dialog->setLabelText(Text("MAIN", "ChangeDMSPrompt"));
+    dialog->setTextValue(QString());
+    hostDialog_ = dialog;
+    QPointer<TBrowserTab> target(tab);
+    connect(dialog, &QInputDialog::finished, this, [this, dialog, target](int result) {
+        const QString answer = dialog->textValue().trimmed();
+        if (result != QDialog::Accepted || answer.isEmpty()) return;  // the tab keeps its page
+        dmshost::WriteHost(answer);
+        host_ = answer;
+        tabs_->CloseAllTabs(false, [this, target, answer](bool) {
+            // The DMS belongs in the home tab; the tab asked for may have been closed with the
+            // others.
+            TBrowserTab* home = tabs_->HomeTab();
+            NavigateToHost(home ? home : target.data(), answer);
+        });
+    });
+    dialog->open();
+}
+
+void TfrmMain::SetLoggedOn(bool loggedOn) {
+    loggedOn_ = loggedOn;
+    if (!loggedOn) tabs_->CloseAllTabs(false);
+}
+
+bool TfrmMain::CheckLoggedOn() {
+    if (loggedOn_) return true;
+    ShowConfirm(this, font(), kProduct, QString(), Text("MAIN", "NotLoggedOn"),
+                Text("GLOBAL", "OK"), QString(), QString(), false);
+    return false;
+}
 
 void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
     if (isHidden())
@@ -25,30 +438,243 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
         case HandedOverItem::Kind::None:
             return;
         case HandedOverItem::Kind::Address:
-            OpenAddress(item.target, newTab);
+            tabs_->OpenAddress(item.target, newTab);
             return;
         case HandedOverItem::Kind::View:
-            OpenView(item.target);
+            emit viewRequested(item.target);
             return;
-        case HandedOverItem::Kind::Document:
-            NavigateHandedOver(item.target, newTab);
+        case HandedOverItem::Kind::Document: {
+            TBrowserTab* tab = newTab ? tabs_->NewOrReuseTab() : tabs_->ActiveTab();
+            if (tab) tab->NavigateTab(item.target);
             return;
+        }
     }
 }
 
-void TfrmMain::OpenAddress(const QString& address, bool newTab) {
-    emit addressRequested(address, newTab);
+// --- What the window shows for the active tab --------------------------------------------------
+
+void TfrmMain::UpdateCaption() {
+    const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
+    if (!settings_.ShowActiveTitleInCaption) return;
+    const QString title = tab ? tab->TitleText() : QString();
+    setWindowTitle(title.isEmpty() ? kProduct : title + QStringLiteral(" - ") + kProduct);
 }
 
-void TfrmMain::OpenView(const QString& path) {
-    emit viewRequested(path);
+void TfrmMain::UpdateStatusIndicators() {
+    // The zone, padlock and privacy panels belong to the status bar of the bars.
 }
 
-void TfrmMain::NavigateHandedOver(const QString& target, bool newTab) {
-    emit navigateRequested(target, newTab);
+void TfrmMain::UpdateNavigationButtons() {
+    const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
+    const bool back = tab && tab->CanGoBack();
+    const bool forward = tab && tab->CanGoForward();
+    for (const char* name : {"tbBack", "pmMenuGoBack"}) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setEnabled(back);
+    }
+    for (const char* name : {"tbForward", "pmMenuGoForward"}) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setEnabled(forward);
+    }
 }
+
+void TfrmMain::SetStatusPanelText(int panel, const QString& text) {
+    if (statusTexts_.value(panel) == text && statusTexts_.contains(panel)) return;
+    statusTexts_.insert(panel, text);
+    if (panel == 0) statusBar()->showMessage(text);
+    emit statusPanelTextChanged(panel, text);
+}
+
+void TfrmMain::ShowAddress(const QString&) {
+    // The address band is never shown in this edition.
+}
+
+void TfrmMain::RecordTypedAddress(const QString&) {}
+
+int TfrmMain::AddTabImage(const QIcon& icon) {
+    const int index = ilTabs_.Add(icon);
+    RefreshStripImages();
+    return index;
+}
+
+int TfrmMain::ZoneOfUrl(const QString&) {
+    return -1;
+}
+
+bool TfrmMain::NextTabOnClose() const {
+    return tabs_ && tabs_->Switches().NextTabOnClose;
+}
+
+// --- Tabs the tabs ask for ---------------------------------------------------------------------
+
+TBrowserTab* TfrmMain::TabForNewWindow() {
+    return tabs_->TabForNewWindow();
+}
+TBrowserTab* TfrmMain::BackgroundTab() {
+    return tabs_->BackgroundTab();
+}
+TBrowserTab* TfrmMain::NewOrReuseTab() {
+    return tabs_->NewOrReuseTab();
+}
+
+platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab*,
+                                                   const platform::NewWindowRequest&) {
+    return nullptr;  // no separate popup windows yet: the request is refused
+}
+
+void TfrmMain::OpenInExternalBrowser(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+TListMatch TfrmMain::CheckPopupUrl(const QString&) {
+    // Popup blocking by list starts every run switched off.
+    return lmNone;
+}
+
+void TfrmMain::SweepDiscardedTabsAfter(int delayMs) {
+    tabs_->SweepDiscardedTabsAfter(delayMs);
+}
+
+void TfrmMain::ClearClosingMayGoOn() {
+    mayUnload_ = false;
+    tabs_->ClearClosingMayGoOn();
+}
+
+// --- Closing -----------------------------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    if (closeAllowed_) {
+        QMainWindow::closeEvent(event);
+        if (event->isAccepted()) emit closed();
+        return;
+    }
+    // The questions and the pages' own unload questions are answered later; the window closes
+    // again once they all said yes.
+    event->ignore();
+    if (closeQueryRunning_) return;
+    closeQueryRunning_ = true;
+    QTimer::singleShot(0, this, &TfrmMain::RunCloseQuery);
+}
+
+void TfrmMain::RunCloseQuery() {
+    if (endingSession_) {
+        FinishCloseQuery(true);
+        return;
+    }
+    bool mayClose = true;
+    if (downloads_->activeCount() > 0) {
+        const TConfirmResult answer = ShowConfirm(
+            this, font(), Text("GLOBAL", "DownloadersFound"), Text("GLOBAL", "DownloadersFound"),
+            Text("GLOBAL", "DownloadersFoundPrompt"), Text("GLOBAL", "Yes"), Text("GLOBAL", "No"),
+            QString(), false);
+        mayClose = answer.Accepted;
+    } else if (TCVOptions* o = AppOptions(); o && o->GetBool(TCVBoolOption::ConfirmShutdown)) {
+        const TConfirmResult answer = ShowConfirm(
+            this, font(), Text("CONFIRM", "ShutDown"), Text("CONFIRM", "ShutDownPrompt"),
+            Text("CONFIRM", "Proceed"), Text("GLOBAL", "Yes"), Text("GLOBAL", "No"),
+            Text("CONFIRM", "DontAsk"), false);
+        if (answer.Checked) o->SetBool(TCVBoolOption::ConfirmShutdown, false);
+        mayClose = answer.Accepted;
+    }
+    if (!mayClose) {
+        closeQueryRunning_ = false;
+        return;
+    }
+    shuttingDown_ = true;
+    mayUnload_ = true;
+    tabs_->CloseAllTabs(false, [this](bool) {
+        if (!mayUnload_) {
+            FinishCloseQuery(false);
+            return;
+        }
+        tabs_->CloseTabThen(tabs_->ActiveTab(), [this](bool closed) {
+            if (!closed) mayUnload_ = false;
+            FinishCloseQuery(mayUnload_);
+        });
+    });
+}
+
+void TfrmMain::FinishCloseQuery(bool mayClose) {
+    shuttingDown_ = false;
+    closeQueryRunning_ = false;
+    if (!mayClose) return;
+    closeAllowed_ = true;
+    close();
+}
+
+// --- Destruction -------------------------------------------------------------------------------
+
+void TfrmMain::FormDestroy() {
+    trimTimer_.stop();
+    // No page reaches a window that is going.
+    platform::BrowserEngine::setExternalCallPolicy({});
+    TCVOptions* o = AppOptions();
+    if (!o) return;
+    Guarded([&] {
+        o->SetInt(TCVIntOption::PopupBlockCount,
+                  o->GetInt(TCVIntOption::PopupBlockCount) + popupsBlocked_);
+        o->SetBool(TCVBoolOption::ShowFavIcons, settings_.ShowFavIcons);
+        o->SetInt(TCVIntOption::BlockCount, o->GetInt(TCVIntOption::BlockCount) + urlsBlocked_);
+    });
+    Guarded([&] {
+        const int monitor = QGuiApplication::screens().indexOf(screen());
+        o->SetInt(TCVIntOption::MonitorNum, std::max(0, monitor));
+        o->SetInt(TCVIntOption::AutoRefresh, settings_.AutoRefresh);
+    });
+    Guarded([&] { WriteSettings(); });
+    Guarded([&] {
+        // Negative places are kept: they are real places on screens left of or above the
+        // primary one.
+        if (isMaximized()) return;
+        o->SetInt(TCVIntOption::Top, y());
+        o->SetInt(TCVIntOption::Height, height());
+        o->SetInt(TCVIntOption::Left, x());
+        o->SetInt(TCVIntOption::Width, width());
+    });
+    Guarded([&] {
+        o->SetBool(TCVBoolOption::ViewToolbar, settings_.ViewToolbar);
+        o->SetBool(TCVBoolOption::ViewAddressBar, settings_.ViewAddressBar);
+        o->SetBool(TCVBoolOption::ViewLinksBar, settings_.ViewLinksBar);
+        o->SetBool(TCVBoolOption::ViewStatusBar, settings_.ViewStatusBar);
+    });
+}
+
+void TfrmMain::WriteSettings() {
+    TCVOptions* o = AppOptions();
+    const TMainSettings& s = settings_;
+    const TTabSwitches& t = tabs_->Switches();
+    o->SetBool(TCVBoolOption::AddressNewWin, s.AddressNewWin);
+    o->SetBool(TCVBoolOption::ShowGo, s.ShowGo);
+    o->SetBool(TCVBoolOption::CBAutoExpand, s.CBAutoExpand);
+    o->SetInt(TCVIntOption::LimitTitleLength, s.LimitTitleLength);
+    o->SetBool(TCVBoolOption::BoldActiveTab, pcPage_->BoldActiveTab());
+    o->SetBool(TCVBoolOption::OpenNewInForeground, t.OpenNewInForeground);
+    o->SetBool(TCVBoolOption::AliasesNewWin, s.AliasesNewWin);
+    o->SetBool(TCVBoolOption::QuickSearchNewWin, s.QuickSearchNewWin);
+    o->SetBool(TCVBoolOption::OpenNewAtEnd, t.OpenNewAtEnd);
+    o->SetBool(TCVBoolOption::KGCloseFirst, s.KGCloseFirst);
+    o->SetAutoCompleteStyle(s.AutoCompleteStyle);
+    o->SetBool(TCVBoolOption::FullScreen, false);
+    o->SetBool(TCVBoolOption::Maximized, isMaximized());
+    o->SetBool(TCVBoolOption::UsePopupKeeper, s.UsePopupKeeper);
+}
+
+// --- About and memory --------------------------------------------------------------------------
+
+void TfrmMain::ShowAbout() {
+    const QString html = kProduct + QStringLiteral(" &mdash; the desktop browser of the DMS") +
+                         QStringLiteral("<br><br>") +
+                         QStringLiteral("Copyright &copy; Marrowby. All rights reserved.") +
+                         QStringLiteral("<br>") + Text("GLOBAL", "IEVersion") +
+                         QStringLiteral(": ") + EngineVersion() + QStringLiteral(" [") +
+                         QCoreApplication::applicationVersion() + QStringLiteral("]");
+    ShowConfirm(this, font(), kProduct, QString(), html, Text("GLOBAL", "OK"), QString(), QString(),
+                false);
+}
+
+QString& TfrmMain::EngineVersionStore() {
+    static QString version;
+    return version;
+}
+
+void TfrmMain::TrimWorkingSet() {
+    ::malloc_trim(0);
 }

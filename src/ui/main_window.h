@@ -1,11 +1,71 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
-// The browser's main window.
-class TfrmMain : public QMainWindow {
+#include <memory>
+
+#include "tabs/page_icon_cache.h"
+#include "tabs/tab_host.h"
+#include "ui/image_lists.h"
+
+class QAction;
+class QInputDialog;
+class QStackedWidget;
+class TCVPageControl;
+class TTabManager;
+class DownloadManager;
+
+// Copies of settings the window takes when it is created (other parts read these, not the
+// store) and the behaviour switches every run starts with.
+struct TMainSettings {
+    // Copies.
+    bool AddressNewWin = false;
+    bool FavoritesNewWin = false;
+    bool HistoryNewWin = false;
+    bool SearchNewWin = false;
+    bool LinksNewWin = false;
+    bool CBAutoExpand = false;
+    bool PopupKeeperNotify = false;
+    bool ShowFavIcons = true;
+    bool UseFlatBrowserBorder = false;
+    int LimitTitleLength = 35;
+    int NewAction = 0;  // 0 blank, 1 current page, 2 home page
+    int AutoCompleteStyle = 0;
+    bool ShowGo = false;
+    // Fixed starting values, whatever is stored.
+    bool QuickSearchNewWin = false;
+    bool AliasesNewWin = false;
+    bool DataEntryMode = false;
+    bool BoldActiveTab = true;
+    bool KGCloseFirst = false;
+    bool ShowActiveTitleInCaption = true;
+    bool SuppressScriptErrors = false;
+    bool UsePopupKeeper = false;
+    bool BlockUnrequested = false;
+    bool BlockPlaySound = false;
+    // The start-up choice and the auto-refresh interval.
+    QString StartupMode;
+    int AutoRefresh = 0;
+    // View menu check marks.
+    bool ViewToolbar = true;
+    bool ViewAddressBar = false;
+    bool ViewLinksBar = false;
+    bool ViewStatusBar = true;
+};
+
+// The program's one browser window: the tab strip with the DMS home tab first, the bars, the
+// logged-on state that gates views and favorites, the closing questions and the settings it
+// writes back when it goes.
+class TfrmMain : public QMainWindow, public TTabHost {
     Q_OBJECT
 public:
+    // Object name of the box that asks for the DMS server.
+    static constexpr const char* kHostDialogName = "dlgDmsHost";
+    // How often the process gives unused memory back to the system.
+    static constexpr int kTrimIntervalMs = 300000;
+
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
@@ -13,19 +73,114 @@ public:
     // then the text is opened (an address, a view, or a file shown in a tab).
     void OpenHandedOver(const QString& text, bool newTab);
 
+    // --- The DMS and the logged-on gate ---
+    // Opens the DMS in `tab`, asking for the server first when none is stored.
+    void OpenStartPage(TBrowserTab* tab);
+    // Asks for the DMS server (the File menu's "Change DMS Server..."); the answer is stored,
+    // every other tab closed and `tab` taken to the new server. The box does not block.
+    void AskForHost(TBrowserTab* tab);
+    QString DmsHost() const { return host_; }
+    bool LoggedOn() const { return loggedOn_; }
+    // True when views and favorites may be opened; otherwise tells the user and gives false.
+    bool CheckLoggedOn();
+
+    // --- Closing ---
+    // Set when the session ends: the window then closes without questions.
+    void SetEndingSession(bool ending) { endingSession_ = ending; }
+    bool IsClosingRunning() const { return closeQueryRunning_; }
+
+    void ShowAbout();
+    // The engine's version the About box names (supplied by whoever knows the engine).
+    static void SetEngineVersion(const QString& version) { EngineVersionStore() = version; }
+    static QString EngineVersion() { return EngineVersionStore(); }
+    // Gives freed memory back to the system.
+    static void TrimWorkingSet();
+
+    TTabManager* Tabs() const { return tabs_; }
+    TCVPageControl* pcPage() const { return pcPage_; }
+    DownloadManager* Downloads() const { return downloads_; }
+    const TMainSettings& Settings() const { return settings_; }
+    ImageList& TabImages() { return ilTabs_; }
+    QTimer* TrimTimer() { return &trimTimer_; }
+    // Popups and addresses blocked in this run, added to the stored counts at exit.
+    void CountBlockedPopup() { ++popupsBlocked_; }
+    void CountBlockedUrl() { ++urlsBlocked_; }
+
+    // --- TTabHost ---
+    TBrowserTab* TabForNewWindow() override;
+    TBrowserTab* BackgroundTab() override;
+    TBrowserTab* NewOrReuseTab() override;
+    platform::BrowserEngine* OpenPopupWindow(TBrowserTab* opener,
+                                             const platform::NewWindowRequest& request) override;
+    void OpenInExternalBrowser(const QString& url) override;
+    TListMatch CheckPopupUrl(const QString& url) override;
+    void SweepDiscardedTabsAfter(int delayMs) override;
+    void SetLoggedOn(bool loggedOn) override;
+    bool IsShuttingDown() const override { return shuttingDown_; }
+    void ClearClosingMayGoOn() override;
+    void UpdateCaption() override;
+    void UpdateStatusIndicators() override;
+    void UpdateNavigationButtons() override;
+    void SetStatusPanelText(int panel, const QString& text) override;
+    void ShowAddress(const QString& url) override;
+    void RecordTypedAddress(const QString& url) override;
+    PageIconCache& IconCache() override { return iconCache_; }
+    int AddTabImage(const QIcon& icon) override;
+    int ZoneOfUrl(const QString& url) override;
+    int LimitTitleLength() const override { return settings_.LimitTitleLength; }
+    bool ShowFavIcons() const override { return settings_.ShowFavIcons; }
+    bool UseFlatBrowserBorder() const override { return settings_.UseFlatBrowserBorder; }
+    bool NextTabOnClose() const override;
+    QStringList AddOnClassIds() const override { return QStringList(); }
+
 signals:
-    // The tab work the hand-over asks for, carried out by the tab management.
-    void addressRequested(const QString& address, bool newTab);
+    // A view file handed over by another program (opened by the views, when they exist).
     void viewRequested(const QString& path);
-    void navigateRequested(const QString& target, bool newTab);
     // The window has closed (the run ends).
     void closed();
+    // The text of a status bar panel changed (0 status text, 4 progress).
+    void statusPanelTextChanged(int panel, const QString& text);
 
 protected:
-    virtual void OpenAddress(const QString& address, bool newTab);
-    virtual void OpenView(const QString& path);
-    // Takes a new or reused tab (newTab) or the active tab to `target`.
-    virtual void NavigateHandedOver(const QString& target, bool newTab);
-
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    static QString& EngineVersionStore();
+    void FormCreate();
+    void RefreshStripImages();
+    void FormShow();
+    void ReadSettings();
+    void PlaceWindow();
+    void BuildMenus();
+    void ConnectCommands();
+    void ApplyReducedCommandSet();
+    void RunCloseQuery();
+    void FinishCloseQuery(bool mayClose);
+    void FormDestroy();
+    void WriteSettings();
+    void NavigateToHost(TBrowserTab* tab, const QString& host);
+    QAction* FindAction(const char* name) const;
+
+    TMainSettings settings_;
+    QString host_;
+    bool loggedOn_ = false;
+    bool firstShowDone_ = false;
+    bool endingSession_ = false;
+    bool closeQueryRunning_ = false;
+    bool closeAllowed_ = false;
+    bool shuttingDown_ = false;
+    bool mayUnload_ = true;
+    int popupsBlocked_ = 0;
+    int urlsBlocked_ = 0;
+
+    TCVPageControl* pcPage_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    TTabManager* tabs_ = nullptr;
+    DownloadManager* downloads_ = nullptr;
+    QPointer<QInputDialog> hostDialog_;
+    PageIconCache iconCache_;
+    ImageList ilTabs_;
+    QTimer trimTimer_;
+    QMap<int, QString> statusTexts_;
 };

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QStackedWidget;
+class QWidget;
+class TBrowserTab;
+class TCVPageControl;
+class TTabHost;
+
+// Switches that steer where tabs go and what mouse clicks on the strip do. Every run starts with
+// these values; the options dialog may change them for the run.
+struct TTabSwitches {
+    bool OpenNewAtEnd = false;
+    bool OpenNewInForeground = true;
+    bool NextTabOnClose = false;
+    bool CloseTabOnDoubleClick = true;
+    bool CloseTabOnMiddleClick = false;
+    bool CloseTabOnCtrlRightClick = false;
+};
+
+// The main window's tab handling: where new tabs go and which becomes active, opening addresses,
+// the tab commands, the strip's mouse rules and menus, dropped links, Close All, the sweep of
+// discarded tabs. The strip shows the tabs; a stacked widget beside it shows the active tab's
+// page. Tabs are held through guarded pointers wherever events may run in between.
+class TTabManager : public QObject {
+    Q_OBJECT
+public:
+    TTabManager(QWidget* window, TTabHost* host, TCVPageControl* strip, QStackedWidget* pages);
+    ~TTabManager() override;
+
+    TTabSwitches& Switches() { return switches_; }
+    // The toolbar's New: 0 a blank page, 1 the current page, 2 the home page.
+    void SetNewAction(int newAction) { newAction_ = newAction; }
+
+    // --- Tabs ---
+    int Count() const;
+    TBrowserTab* TabAt(int pageIndex) const;  // nullptr outside the strip
+    int IndexOf(const TBrowserTab* tab) const;
+    TBrowserTab* ActiveTab() const;
+    QList<TBrowserTab*> AllTabs() const;
+    TBrowserTab* HomeTab() const;
+    // Makes the page active and runs TabActivated.
+    void ActivatePage(int pageIndex);
+    void ActivateTab(TBrowserTab* tab);
+
+    // --- Tabs for pages ---
+    TBrowserTab* NewOrReuseTab();
+    TBrowserTab* TabForNewWindow();
+    TBrowserTab* BackgroundTab();
+    // Creates a tab at the place new tabs go (the end, or right after the active tab).
+    TBrowserTab* CreateTab(bool hidden);
+
+    // --- Opening addresses ---
+    void OpenAddress(const QString& text, bool newTab);
+    // Keeps the caller's new-tab choice for the next OpenAddress (Shift does not invert it).
+    void KeepCallersChoiceOnce() { keepCallersChoice_ = true; }
+    TBrowserTab* OpenListedUrl(const QString& url, const QString& name, TBrowserTab* tab,
+                               bool completeIcon);
+
+    // --- Commands ---
+    // The toolbar's New follows NewAction (0 blank, 1 current page, 2 home page); the menu items
+    // always open a blank page.
+    void NewTab(int newAction);
+    void NewBlank() { NewTab(0); }
+    void NewHome();
+    void NewCurrent();
+    void NewFromClipboard();
+    void CloseActiveTab();
+    void CloseAllKeepCurrent();
+    void StopActive();
+    void StopAll();
+    void RefreshActive();
+    void RefreshAll();
+    void GoHomeActive();
+    void GoBackActive();
+    void GoForwardActive();
+    void SelectNextTab(bool forward);
+    // Connects the named actions of the window's menus and bars to these commands.
+    void ConnectCommands(QObject* root);
+
+    // --- Closing ---
+    // Closes every tab but the home tab and those hidden from Close All, one after another (each
+    // page may ask whether to leave). `done(true)` runs when all went, `done(false)` when a page
+    // stayed, the user said no, or a view is being opened.
+    void CloseAllTabs(bool confirm, std::function<void(bool completed)> done = {});
+    bool IsClosingAll() const { return closingAll_; }
+    // Closes one tab through its page's unload question; `done(closed)` runs once decided.
+    void CloseTabThen(TBrowserTab* tab, std::function<void(bool closed)> done);
+    // The record kept of a tab the user closes (the recently closed list).
+    using RememberClosedTabHandler = std::function<void(TBrowserTab* tab)>;
+    void SetRememberClosedTab(RememberClosedTabHandler handler) { remember_ = std::move(handler); }
+    void RememberClosedTab(TBrowserTab* tab);
+    // A page chose to stay: the closing in progress stops.
+    void ClearClosingMayGoOn() { closingMayGoOn_ = false; }
+    bool ClosingMayGoOn() const { return closingMayGoOn_; }
+    void SetOpeningView(bool on) { openingView_ = on; }
+    bool OpeningView() const { return openingView_; }
+
+    void SweepDiscardedTabs();
+    void SweepDiscardedTabsAfter(int delayMs);
+    void ActivateHomeTab();
+    void TabActivated();
+
+    // --- Strip mouse and menus ---
+    int ClickedTab() const { return clickedTab_; }
+    // The visible tab under the last press (after a sweep); nullptr when none.
+    TBrowserTab* ClickedTabLookup();
+    QMenu* TabMenu() const { return pmTab_; }
+    // Rebuilds the Tabs menu: every page, numbered, the active one the default item.
+    void FillTabsMenu(QMenu* menu);
+
+signals:
+    // Another tab became active (or the active tab's state should be shown again).
+    void activeTabChanged(TBrowserTab* tab);
+    // Commands carried out by other parts of the window (the Close All list, views, the popup
+    // list).
+    void closeAllListRequested();
+    void addToViewRequested(TBrowserTab* tab);
+    void addToPopupListRequested(TBrowserTab* tab);
+
+private:
+    void BuildTabMenu();
+    void UpdateTabMenu();
+    void OnTabPressed(int tabIndex, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void OnTabDoubleClicked(int tabIndex, Qt::KeyboardModifiers modifiers);
+    void OnContextMenu(int tabIndex, const QPoint& globalPos);
+    void OnLinkDropped(int tabIndex, const QString& text);
+    void CloseByClick(int tabIndex, bool ctrlRight);
+    void CloseNextOfAll(QList<QPointer<TBrowserTab>> queue);
+    void FinishCloseAll(bool completed);
+    int InsertPosition() const;
+    bool IsBlankAndIdle(const TBrowserTab* tab) const;
+    void SyncPages();
+
+    QWidget* window_;
+    TTabHost* host_;
+    TCVPageControl* strip_;
+    QStackedWidget* pages_;
+    TTabSwitches switches_;
+    int newAction_ = 0;
+    int clickedTab_ = -1;
+    bool creating_ = false;
+    bool stayedDuringCloseAll_ = false;
+    bool suppressMenu_ = false;
+    bool openingView_ = false;
+    bool closingMayGoOn_ = true;
+    bool keepCallersChoice_ = false;
+    bool closingAll_ = false;
+    std::function<void(bool)> closeAllDone_;
+    RememberClosedTabHandler remember_;
+    QMenu* pmTab_ = nullptr;
+};
