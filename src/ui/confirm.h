@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFont>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
 
 // The address a link in the confirmation box opens. Empty in this edition.
 extern const char* const kConfirmSiteAddress;
