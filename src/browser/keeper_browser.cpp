@@ -119,6 +119,10 @@ TKeeperBrowser::TKeeperBrowser(QWidget* owner, const QStringList& addOnClassIds)
 TKeeperBrowser::~TKeeperBrowser() {
     if (findDialog_) delete findDialog_.data();
     menuTarget_.reset();
+    // The engine goes before this object's own state: nothing it raises while it is destroyed
+    // may reach a half-destroyed browser.
+    engine_->disconnect(this);
+    delete engine_;
 }
 
 void TKeeperBrowser::SetSuppressScriptErrors(bool on) {
@@ -439,6 +443,8 @@ void TKeeperBrowser::PrintPreview() {
             finished = true;
             loop.quit();
         });
+        // A browser closed meanwhile never answers: stop waiting then.
+        QObject::connect(engine, &QObject::destroyed, &loop, &QEventLoop::quit);
         if (!finished && engine) loop.exec();
     });
     dialog->open();

@@ -744,3 +744,20 @@ TEST_F(KeeperBrowserTest, ActiveDocumentAndWindowHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeeperBrowserLifetime, DestroyingTheBrowserFreesItsEngine) {
+    platform::ScopedEngineCreator creator(
+        [](QObject* parent) { return new ScriptedBrowser(parent); });
+    QWidget owner;
+    auto* browser = new TKeeperBrowser(&owner);
+    QPointer<platform::BrowserEngine> engine = browser->Engine();
+    QPointer<QWidget> view = engine->widget();
+    browser->NavigateTo(QStringLiteral("http://dms.test/"));
+    delete browser;
+    EXPECT_TRUE(engine.isNull());
+    EXPECT_TRUE(view.isNull());
+}
+
+}  // namespace
