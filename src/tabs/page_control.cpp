@@ -267,7 +267,7 @@ int TCVPageControl::InsertPage(int pageIndex, const QString& caption, bool tabVi
     SetCaption(pageIndex, caption);
     Relayout();
     if (tabVisible) NotifyAccessibility(QAccessible::ObjectReorder);
-    return page.id;
+    return pageIndex;
 }
 
 void TCVPageControl::RemovePage(int pageIndex) {

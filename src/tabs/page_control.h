@@ -46,8 +46,8 @@ public:
 
     // --- Pages -----------------------------------------------------------------------------
     int PageCount() const { return static_cast<int>(pages_.size()); }
-    // Inserts a page at `pageIndex` (-1 or beyond the end: at the end) and returns its id. The new
-    // page does not become active by itself.
+    // Inserts a page at `pageIndex` (-1 or beyond the end: at the end) and returns the page index
+    // it got (PageId gives its id). The new page does not become active by itself.
     int InsertPage(int pageIndex, const QString& caption = QString(), bool tabVisible = true,
                    QObject* data = nullptr);
     // Removes a page. When it was the active page, the next visible page to its right becomes

@@ -653,13 +653,18 @@ TEST(PageControl, PagesKeepTheirIdAndData) {
     auto strip = MakeStrip({});
     QObject first;
     QObject second;
-    const int a = strip->InsertPage(-1, QStringLiteral("A"), true, &first);
-    const int b = strip->InsertPage(0, QStringLiteral("B"), true, &second);
+    EXPECT_EQ(strip->InsertPage(-1, QStringLiteral("A"), true, &first), 0);
+    const int a = strip->PageId(0);
+    EXPECT_EQ(strip->InsertPage(7, QStringLiteral("C")), 1);  // beyond the end: at the end
+    EXPECT_EQ(strip->InsertPage(0, QStringLiteral("B"), true, &second), 0);
+    const int b = strip->PageId(0);
     EXPECT_NE(a, b);
+    EXPECT_EQ(CaptionsOf(*strip), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(strip->IndexOfId(a), 1);
     EXPECT_EQ(strip->IndexOfData(&second), 0);
     strip->MovePage(1, 0);
     EXPECT_EQ(strip->IndexOfId(a), 0);
+    EXPECT_EQ(strip->IndexOfId(b), 1);
     EXPECT_EQ(strip->PageData(0), &first);
     {
         QObject gone;
