@@ -1,0 +1,88 @@
+#include "blocking/popup_policy.h"
+
+#include "blocking/sound_player.h"
+#include "core/folders.h"
+#include "core/options.h"
+
+PopupPolicy::PopupPolicy(TCVOptions* options, QObject* parent)
+    : QObject(parent), options_(options) {
+    notifyOn_ = this->options()->GetBool(TCVBoolOption::PopupKeeperNotify);
+}
+
+TCVOptions* PopupPolicy::options() const {
+    return options_ ? options_ : AppOptions();
+}
+
+void PopupPolicy::SetPopupListBlocking(bool on) {
+    listBlocking_ = on;
+    options()->SetBool(TCVBoolOption::UsePopupKeeper, on);
+}
+
+void PopupPolicy::SetPopupUnrequestedBlocking(bool on) {
+    unrequestedBlocking_ = on;
+    options()->SetBool(TCVBoolOption::BlockUnrequested, on);
+}
+
+void PopupPolicy::SetPopupBlockSoundOn(bool on) {
+    soundOn_ = on;
+    options()->SetBool(TCVBoolOption::BlockPlaySound, on);
+}
+
+void PopupPolicy::ReloadPopupList() {
+    list_ = options()->LoadPopupList();
+}
+
+TListMatch PopupPolicy::CheckPopupUrl(const QString& address) {
+    if (!listBlocking_ || !list_) return lmNone;
+    const QString lower = blocking::LowerCaseAZ(address);
+    const TListMatch result = MatchUrlList(*list_, lower);
+    if (result == lmBlocked) NotePopupBlocked(lower);
+    return result;
+}
+
+void PopupPolicy::NotePopupBlocked(const QString& address) {
+    ++blockedThisRun_;
+    if (soundOn_) blocking::PlaySoundFileAsync(BlockSoundPath());
+    emit flashPopupBlocked();
+    if (notifyOn_) emit noticeRequested(address);
+    emit statusChanged();
+}
+
+void PopupPolicy::NoticeClosed(bool dontShowAgain) {
+    if (dontShowAgain) options()->SetBool(TCVBoolOption::PopupKeeperNotify, false);
+    notifyOn_ = !dontShowAgain;
+}
+
+QString PopupPolicy::PopupListProposal(const QString& firstPopupUrl, const QString& currentUrl) {
+    QString address = firstPopupUrl.isEmpty() ? currentUrl : firstPopupUrl;
+    const qsizetype query = address.indexOf(QLatin1Char('?'));
+    if (query >= 0) address.truncate(query);
+    return address;
+}
+
+bool PopupPolicy::AddToPopupList(const QString& entry) {
+    QStringList lines = options()->LoadPopupList();
+    lines << blocking::LowerCaseAZ(entry);
+    return options()->SavePopupList(lines);
+}
+
+QString PopupPolicy::BlockSoundPath() const {
+    const QString sound = options()->GetStr(TCVStrOption::PopupBlockSound);
+    if (sound.contains(QLatin1Char('/'))) return sound;
+    return WithBackslash(GetSoundsFolder()) + sound;
+}
+
+void PopupPolicy::AddBlockedCountToStored() {
+    options()->SetInt(TCVIntOption::PopupBlockCount,
+                      options()->GetInt(TCVIntOption::PopupBlockCount) + blockedThisRun_);
+    blockedThisRun_ = 0;
+}
+
+void PopupPolicy::SaveOnExit() {
+    AddBlockedCountToStored();
+    options()->SetBool(TCVBoolOption::UsePopupKeeper, listBlocking_);
+    if (list_) {
+        options()->SavePopupList(*list_);
+        list_.reset();
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The URL blocker's shared state: the block list, the switch and the count of blocked requests.
+// The engine asks about every request, possibly on a thread of its own, so the list and the
+// switch each sit behind a reader/writer lock and the count is atomic; no lock is held while the
+// list is matched or anyone else is called. The list in force is always kept in its sorted order.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class TCVOptions;
+
+// Replaces the block list with `lines`, kept in sorted order.
+void SetUrlBlockList(const QStringList& lines);
+// A copy of the list in force, in its sorted order.
+QStringList UrlBlockList();
+void SetUrlBlockingOn(bool on);
+bool UrlBlockingOn();
+// Requests blocked since the count was last added to the stored total.
+qint32 GetUrlsBlockedThisRun();
+
+// The order of the block list: letter case ignored, equal entries kept in the order given.
+void SortBlockList(QStringList& lines);
+
+// "block.dat" in the data folder.
+QString BlockFilePath(const TCVOptions* options = nullptr);
+// The block file's lines. When the data folder has none yet, an older "block.dat" beside the
+// program is moved there, or else the "DefData" copy is copied there, first.
+QStringList LoadBlockFile(const TCVOptions* options = nullptr);
+// Writes the lines to the block file whole; false (and the old file kept) when that failed.
+bool SaveBlockFile(const QStringList& lines, const TCVOptions* options = nullptr);
+
+// The question the engine asks for every http and https request: true when the request is to
+// be blocked. Blocked requests are counted. Safe on any thread.
+bool BlockUrlRequest(const QString& address);
+
+// Sets the switch from the stored "UseUrlBlocking".
+void ApplyUrlBlocking(const TCVOptions* options = nullptr);
+// Start-up: loads the block file into the list and applies the stored switch.
+void StartUrlBlocking(const TCVOptions* options = nullptr);
+// The stored total plus this run's blocks, as the block list dialog shows it.
+qint32 UrlBlockTotal(const TCVOptions* options = nullptr);
+// Adds this run's blocks to the stored "BlockCount" (at exit). The run's count starts again at
+// 0, so calling it twice never counts a block twice.
+void AddUrlsBlockedToStoredCount(TCVOptions* options = nullptr);
