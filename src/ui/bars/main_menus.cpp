@@ -266,7 +266,8 @@ void setDesignTexts(QAction* action, const TMenuItemDef& def) {
     // A hint of its own (not the caption), so the loader localises it into tool tip and
     // status tip.
     if (!hint.isEmpty()) {
-        action->setToolTip(hint);
+        // A hint that is the caption itself leaves the tool tip to follow the caption.
+        if (hint != action->text()) action->setToolTip(hint);
         action->setStatusTip(hint);
     }
 }
