@@ -533,9 +533,13 @@ TEST_F(BarsTest, RightClickOnBackOpensItsHistory) {
         QTRY_VERIFY_WITH_TIMEOUT(navBack->isVisible(), 5000);
         navBack->close();
     });
+    QSignalSpy shown(navBack, &QMenu::aboutToShow);
+    QSignalSpy customize(bars_->menu("pmCustomize"), &QMenu::aboutToShow);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
                             back->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(back, &event);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(customize.count(), 0);
     EXPECT_FALSE(navBack->isVisible());
 }
 
