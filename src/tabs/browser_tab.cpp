@@ -104,8 +104,8 @@ TBrowserTab::TBrowserTab(TTabHost* host, TCVPageControl* strip, int position, bo
     Connect();
 
     if (strip_) {
-        const int index = strip_->InsertPage(position, QString(), !hidden, this);
-        strip_->SetActivePageIndex(index);
+        strip_->InsertPage(position, QString(), !hidden, this);
+        strip_->SetActivePageIndex(strip_->IndexOfData(this));
     }
 }
 
@@ -174,6 +174,10 @@ void TBrowserTab::Connect() {
 
 // --- Strip ---
 
+TCVPageControl* TBrowserTab::Strip() const {
+    return strip_.data();
+}
+
 int TBrowserTab::PageIndex() const {
     if (!strip_ || leaving_) return -1;
     return strip_->IndexOfData(this);
@@ -228,9 +232,10 @@ void TBrowserTab::LoadBlank() {
     platform::BrowserEngine* engine = Engine();
     if (!engine) return;
     // Written in place rather than navigated to: the page's address is known at once and no
-    // wait for the engine is needed.
+    // wait for the engine is needed. It still counts as a page load of its own.
     if (engine->busy()) engine->stop();
     showingBlank_ = true;
+    NoteNavigationStart(platform::kTopLevelFrame, kBlankUrl);
     engine->setHtml(BlankPageHtml(), QUrl(kBlankUrl));
 }
 
@@ -399,10 +404,12 @@ void TBrowserTab::HandleBeforeNavigate2(const QString& url, platform::FrameId fr
 
     if (js) return;
 
-    if (topLevel) {
-        showingBlank_ = false;
-        if (IsActiveTab()) host_->RecordTypedAddress(url);
-    }
+    if (topLevel) showingBlank_ = false;
+    NoteNavigationStart(frame, url);
+}
+
+void TBrowserTab::NoteNavigationStart(platform::FrameId frame, const QString& url) {
+    if (frame == platform::kTopLevelFrame && IsActiveTab()) host_->RecordTypedAddress(url);
     if (!PendingFrame_) {
         InsecureSeen_ = false;
         LoadState_ = 0;

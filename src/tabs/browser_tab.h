@@ -52,7 +52,7 @@ public:
     ~TBrowserTab() override;
 
     TKeeperBrowser* Browser() const { return browser_; }
-    TCVPageControl* Strip() const { return strip_; }
+    TCVPageControl* Strip() const;
     // The tab's page index in the strip; -1 once it has left the strip.
     int PageIndex() const;
     bool IsActiveTab() const;
@@ -176,6 +176,8 @@ private:
     // The popup check of a pending tab's first address; false when the tab was discarded.
     bool ExamineFirstAddress(const QString& url);
     void Discard();
+    // The loading state of a navigation that starts (or of the blank page being written).
+    void NoteNavigationStart(platform::FrameId frame, const QString& url);
     void OpenNewWindowExternally(platform::NewWindowRequest* request);
 
     void HandleNewWindow2(platform::NewWindowRequest* request);

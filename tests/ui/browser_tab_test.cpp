@@ -1,0 +1,965 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "browser/keeper_browser.h"
+#include "core/string_loader.h"
+#include "platform/engine/scripted_browser.h"
+#include "tabs/browser_tab.h"
+#include "tabs/page_control.h"
+#include "tabs/page_icon_cache.h"
+#include "tabs/tab_host.h"
+
+using platform::ScriptedBrowser;
+
+namespace {
+
+constexpr int kDefaultIcon = 10;  // where the window puts the program's own icon
+
+ScriptedBrowser* EngineOf(TBrowserTab* tab) {
+    return qobject_cast<ScriptedBrowser*>(tab->Browser()->Engine());
+}
+
+// A window as small as a tab needs: it places new tabs after the active one and records what
+// the tabs ask of it.
+class FakeHost : public TTabHost {
+public:
+    explicit FakeHost(TCVPageControl* strip, QWidget* area) : strip_(strip), area_(area) {
+        cache.Add(QString::fromLatin1(PageIconCache::kDefaultEntry), kDefaultIcon);
+    }
+
+    TBrowserTab* NewTab(bool hidden) {
+        const int active = strip_->ActivePageIndex();
+        auto* tab = new TBrowserTab(this, strip_, active < 0 ? 0 : active + 1, hidden, area_);
+        created.push_back(tab);
+        return tab;
+    }
+    bool BlankAndIdle(TBrowserTab* tab) const {
+        return tab && tab->CurrentURL() == QLatin1String("about:blank") &&
+               !tab->Browser()->Engine()->busy();
+    }
+    TBrowserTab* ActiveTab() const {
+        const int index = strip_->ActivePageIndex();
+        return index < 0 ? nullptr : qobject_cast<TBrowserTab*>(strip_->PageData(index));
+    }
+
+    TBrowserTab* TabForNewWindow() override {
+        ++newWindowTabs;
+        if (refuseNewWindowTabs) return nullptr;
+        const int previous = strip_->ActivePageIndex();
+        TBrowserTab* tab = NewTab(true);
+        if (openInForeground)
+            tab->SetFocusOnLoad(true);
+        else
+            strip_->SetActivePageIndex(previous);
+        return tab;
+    }
+    TBrowserTab* BackgroundTab() override {
+        ++backgroundTabs;
+        if (BlankAndIdle(ActiveTab())) return ActiveTab();
+        const int previous = strip_->ActivePageIndex();
+        TBrowserTab* tab = NewTab(false);
+        if (!openInForeground) {
+            tab->SetFocusOnLoad(true);
+            strip_->SetActivePageIndex(previous);
+        }
+        return tab;
+    }
+    TBrowserTab* NewOrReuseTab() override {
+        if (BlankAndIdle(ActiveTab())) return ActiveTab();
+        return NewTab(false);
+    }
+    platform::BrowserEngine* OpenPopupWindow(TBrowserTab*,
+                                             const platform::NewWindowRequest& request) override {
+        popupWindowUrls.append(request.url());
+        popupEngine = new ScriptedBrowser(area_);
+        return popupEngine;
+    }
+    void OpenInExternalBrowser(const QString& url) override { externalUrls.append(url); }
+    TListMatch CheckPopupUrl(const QString& url) override {
+        checkedPopupUrls.append(url);
+        return popupAnswer;
+    }
+    void SweepDiscardedTabsAfter(int delayMs) override { sweepDelays.append(delayMs); }
+    // What the window's sweep does: close every discarded tab, from the last to the first.
+    void Sweep() {
+        for (int i = strip_->PageCount() - 1; i >= 0; --i) {
+            auto* tab = qobject_cast<TBrowserTab*>(strip_->PageData(i));
+            if (tab && tab->Discarded()) tab->CloseTab();
+        }
+    }
+    void SetLoggedOn(bool on) override { loggedOn.append(on); }
+    bool IsShuttingDown() const override { return shuttingDown; }
+    void ClearClosingMayGoOn() override { ++mayGoOnCleared; }
+    void UpdateCaption() override { ++captionUpdates; }
+    void UpdateStatusIndicators() override { ++indicatorUpdates; }
+    void UpdateNavigationButtons() override { ++navigationUpdates; }
+    void SetStatusPanelText(int panel, const QString& text) override {
+        panelTexts.append(QString::number(panel) + QLatin1Char(':') + text);
+    }
+    void ShowAddress(const QString& url) override { shownAddresses.append(url); }
+    void RecordTypedAddress(const QString& url) override { typedAddresses.append(url); }
+    PageIconCache& IconCache() override { return cache; }
+    int AddTabImage(const QIcon& icon) override {
+        images.append(icon);
+        return kDefaultIcon + static_cast<int>(images.size());
+    }
+    int ZoneOfUrl(const QString& url) override {
+        return url.startsWith(QLatin1String("http")) ? 3 : 0;
+    }
+    int LimitTitleLength() const override { return limitTitleLength; }
+    bool ShowFavIcons() const override { return showFavIcons; }
+    bool UseFlatBrowserBorder() const override { return false; }
+    bool NextTabOnClose() const override { return nextTabOnClose; }
+    QStringList AddOnClassIds() const override { return {}; }
+
+    // Settings and answers the test chooses.
+    bool openInForeground = true;
+    bool refuseNewWindowTabs = false;
+    TListMatch popupAnswer = lmNone;
+    bool shuttingDown = false;
+    int limitTitleLength = 35;
+    bool showFavIcons = false;
+    bool nextTabOnClose = false;
+
+    // What the tabs asked for.
+    std::vector<QPointer<TBrowserTab>> created;
+    int newWindowTabs = 0;
+    int backgroundTabs = 0;
+    QStringList popupWindowUrls;
+    QPointer<ScriptedBrowser> popupEngine;
+    QStringList externalUrls;
+    QStringList checkedPopupUrls;
+    QList<int> sweepDelays;
+    QList<bool> loggedOn;
+    int mayGoOnCleared = 0;
+    int captionUpdates = 0;
+    int indicatorUpdates = 0;
+    int navigationUpdates = 0;
+    QStringList panelTexts;
+    QStringList shownAddresses;
+    QStringList typedAddresses;
+    PageIconCache cache;
+    QList<QIcon> images;
+
+private:
+    TCVPageControl* strip_;
+    QWidget* area_;
+};
+
+class BrowserTabTest : public ::testing::Test {
+protected:
+    BrowserTabTest() : creator_([](QObject* parent) { return new ScriptedBrowser(parent); }) {
+        previousLoader_ = StringLoader();
+        SetStringLoader(&loader_);
+        window_ = std::make_unique<QWidget>();
+        strip_ = new TCVPageControl(window_.get());
+        host_ = std::make_unique<FakeHost>(strip_, window_.get());
+        platform::BrowserEngine::setExternalCallPolicy([](const QUrl&) { return true; });
+    }
+    ~BrowserTabTest() override {
+        platform::BrowserEngine::setExternalCallPolicy({});
+        window_.reset();
+        SetStringLoader(previousLoader_);
+    }
+
+    // A visible tab that has loaded `url`.
+    TBrowserTab* LoadedTab(const QString& url) {
+        TBrowserTab* tab = host_->NewTab(false);
+        tab->NavigateTab(url);
+        return tab;
+    }
+    // The caption as set (the strip pads the active one to make room for a bold face).
+    QString CaptionOf(TBrowserTab* tab) const {
+        return strip_->Caption(tab->PageIndex()).trimmed();
+    }
+    QString HintOf(TBrowserTab* tab) const { return strip_->Hint(tab->PageIndex()); }
+    QString Global(const char* key) const { return loader_.GetGlobalText(QLatin1String(key)); }
+
+    platform::ScopedEngineCreator creator_;
+    TStringLoader loader_;
+    TStringLoader* previousLoader_ = nullptr;
+    std::unique_ptr<QWidget> window_;
+    TCVPageControl* strip_ = nullptr;
+    std::unique_ptr<FakeHost> host_;
+};
+
+// --- Creation ---
+
+TEST_F(BrowserTabTest, CreationPutsTheTabIntoTheStripAsTheActivePage) {
+    TBrowserTab* first = host_->NewTab(false);
+    TBrowserTab* hidden = host_->NewTab(true);
+    ASSERT_EQ(strip_->PageCount(), 2);
+    EXPECT_EQ(strip_->ActivePageIndex(), hidden->PageIndex());
+    EXPECT_TRUE(first->TabVisible());
+    EXPECT_FALSE(hidden->TabVisible());
+    EXPECT_TRUE(hidden->AwaitingFirstNavigation());
+    EXPECT_FALSE(first->AwaitingFirstNavigation());
+    EXPECT_EQ(first->IconIndex(), -1);
+    EXPECT_TRUE(first->Resizable());
+    EXPECT_FALSE(first->HideFromCloseAll());
+    EXPECT_EQ(first->Browser()->parentWidget(), first);
+    // At position 0 the new page goes in front.
+    auto* front = new TBrowserTab(host_.get(), strip_, 0, false, window_.get());
+    EXPECT_EQ(front->PageIndex(), 0);
+    EXPECT_EQ(first->PageIndex(), 1);
+}
+
+// --- Titles ---
+
+TEST_F(BrowserTabTest, TitlesAreShortenedByTheLimit) {
+    const QString sixty = QString(60, QLatin1Char('t'));
+    const QString seventy = QString(70, QLatin1Char('s'));
+    struct Case {
+        int limit;
+        QString title;
+        QString caption;
+    } cases[] = {
+        {35, sixty, QString(35, QLatin1Char('t')) + QStringLiteral("...")},
+        {0, sixty, QString(50, QLatin1Char('t')) + QStringLiteral("...")},
+        {100, sixty, QString(50, QLatin1Char('t')) + QStringLiteral("...")},
+        {100, seventy, QString(50, QLatin1Char('s')) + QStringLiteral("...")},
+        {35, QString(35, QLatin1Char('e')), QString(35, QLatin1Char('e'))},
+        {0, QString(50, QLatin1Char('f')), QString(50, QLatin1Char('f'))},
+        {10, QStringLiteral("Short"), QStringLiteral("Short")},
+        {35, QStringLiteral("about:blank"), QStringLiteral("Blank")},
+    };
+    TBrowserTab* tab = host_->NewTab(false);
+    for (const Case& c : cases) {
+        host_->limitTitleLength = c.limit;
+        tab->SetTabTitle(c.title);
+        EXPECT_EQ(CaptionOf(tab), c.caption) << c.limit << " " << c.title.toStdString();
+        EXPECT_EQ(HintOf(tab), c.title);
+    }
+}
+
+TEST_F(BrowserTabTest, AmpersandsAreDoubledInTheCaptionOnly) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/"));
+    const int captionsBefore = host_->captionUpdates;
+    EngineOf(tab)->scriptTitleChange(QStringLiteral("Sales & Service"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Sales && Service"));
+    EXPECT_EQ(TCVPageControl::DisplayText(CaptionOf(tab)), QStringLiteral("Sales & Service"));
+    EXPECT_EQ(HintOf(tab), QStringLiteral("Sales & Service"));
+    EXPECT_EQ(tab->TitleText(), QStringLiteral("Sales & Service"));
+    EXPECT_GT(host_->captionUpdates, captionsBefore);  // the active tab's title is the caption's
+    // Shortening counts the title's own characters; the doubling comes after it.
+    host_->limitTitleLength = 5;
+    tab->SetTabTitle(QStringLiteral("A&B&C&D"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("A&&B&&C..."));
+}
+
+TEST_F(BrowserTabTest, StickyNameReplacesThePageTitle) {
+    ScriptedBrowser* engine = nullptr;
+    TBrowserTab* tab = host_->NewTab(false);
+    engine = EngineOf(tab);
+    engine->setPageTitle(QStringLiteral("http://dms.example/a"), QStringLiteral("Orders"));
+    tab->NavigateTab(QStringLiteral("http://dms.example/a"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Orders"));
+    tab->SetStickyName(QStringLiteral("Mine & yours"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Mine && yours"));
+    engine->scriptTitleChange(QStringLiteral("Invoices"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Mine && yours"));
+    EXPECT_EQ(HintOf(tab), QStringLiteral("Invoices"));
+    tab->SetStickyName(QString());
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Invoices"));
+}
+
+TEST_F(BrowserTabTest, RenamePromptProposesTheNameAndRenamesOnOk) {
+    TBrowserTab* tab = host_->NewTab(false);
+    ScriptedBrowser* engine = EngineOf(tab);
+    engine->setPageTitle(QStringLiteral("http://dms.example/parts"), QStringLiteral("Parts"));
+    tab->NavigateTab(QStringLiteral("http://dms.example/parts"));
+
+    QPointer<QInputDialog> dialog = tab->ShowRenamePrompt();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), Global("StickyNameTitle"));
+    EXPECT_EQ(dialog->labelText(), Global("StickyNamePrompt"));
+    EXPECT_EQ(dialog->textValue(), QStringLiteral("Parts"));
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Stock"));
+    dialog->accept();
+    EXPECT_EQ(tab->StickyName(), QStringLiteral("Stock"));
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Stock"));
+    QTRY_VERIFY(!dialog);
+
+    // The name is proposed next time; an empty answer brings the page title back.
+    dialog = tab->ShowRenamePrompt();
+    EXPECT_EQ(dialog->textValue(), QStringLiteral("Stock"));
+    dialog->findChild<QLineEdit*>()->clear();
+    dialog->accept();
+    EXPECT_TRUE(tab->StickyName().isEmpty());
+    EXPECT_EQ(CaptionOf(tab), QStringLiteral("Parts"));
+    QTRY_VERIFY(!dialog);
+
+    // Cancel changes nothing.
+    dialog = tab->ShowRenamePrompt();
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Ignored"));
+    dialog->reject();
+    EXPECT_TRUE(tab->StickyName().isEmpty());
+    QTRY_VERIFY(!dialog);
+}
+
+TEST_F(BrowserTabTest, RenamePromptProposesNothingForAPageWithoutTitle) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/untitled"));
+    EXPECT_EQ(tab->RenameProposal(), QString());
+    QPointer<QInputDialog> dialog = tab->ShowRenamePrompt();
+    EXPECT_EQ(dialog->textValue(), QString());
+    dialog->reject();
+}
+
+// --- New windows and the pending popup tab ---
+
+TEST_F(BrowserTabTest, NewWindowGetsAHiddenTabThatShowsAtItsFirstAddress) {
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    platform::BrowserEngine* target =
+        EngineOf(opener)->scriptNewWindow(QStringLiteral("http://dms.example/order?id=7"));
+    ASSERT_EQ(host_->created.size(), 2u);
+    TBrowserTab* popup = host_->created.back();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(target, popup->Browser()->Engine());
+    EXPECT_TRUE(popup->TabVisible());
+    EXPECT_FALSE(popup->AwaitingFirstNavigation());
+    EXPECT_FALSE(popup->Discarded());
+    EXPECT_EQ(popup->FirstPopupUrl(), QStringLiteral("http://dms.example/order?id=7"));
+    EXPECT_EQ(host_->checkedPopupUrls,
+              QStringList{QStringLiteral("http://dms.example/order?id=7")});
+    EXPECT_EQ(popup->CurrentURL(), QStringLiteral("http://dms.example/order?id=7"));
+    EXPECT_TRUE(opener->FirstPopupUrl().isEmpty());
+    EXPECT_TRUE(host_->sweepDelays.isEmpty());
+    // Opened in front, the page gets the focus once it has arrived.
+    EXPECT_FALSE(popup->FocusOnLoad());
+}
+
+TEST_F(BrowserTabTest, PendingTabCaptionSaysLoadingUntilThePageHasATitle) {
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    host_->openInForeground = false;
+    ScriptedBrowser* engine = EngineOf(opener);
+    // The new window's page arrives later: only the hand-over happens now.
+    platform::BrowserEngine* target = engine->scriptNewWindow(QString());
+    TBrowserTab* popup = host_->created.back();
+    ASSERT_EQ(target, popup->Browser()->Engine());
+    auto* scripted = qobject_cast<ScriptedBrowser*>(target);
+    scripted->setAutoLoad(false);
+    EXPECT_TRUE(popup->TabVisible());  // no address to examine: decided at once
+    EXPECT_EQ(popup->FirstPopupUrl(), QString());
+    EXPECT_EQ(CaptionOf(popup), Global("Loading"));
+    EXPECT_EQ(strip_->ActivePageIndex(), opener->PageIndex());
+}
+
+TEST_F(BrowserTabTest, FirstAddressDecidesWhetherThePendingTabIsShown) {
+    struct Case {
+        QString url;
+        TListMatch policy;
+        bool ctrl;
+        bool shown;
+        bool checked;
+    } cases[] = {
+        {QStringLiteral("http://ads.example/pop"), lmNone, false, true, true},
+        {QStringLiteral("http://ads.example/pop"), lmExempt, false, true, true},
+        {QStringLiteral("http://ads.example/pop"), lmBlocked, false, false, true},
+        {QStringLiteral("http://ads.example/pop"), lmBlocked, true, true, false},
+        {QStringLiteral("javascript:void(0)"), lmNone, false, false, false},
+        {QStringLiteral("javascript:void(0)"), lmNone, true, false, false},
+    };
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString() + (c.ctrl ? " ctrl" : "") + " policy " +
+                     std::to_string(c.policy));
+        host_->popupAnswer = c.policy;
+        host_->checkedPopupUrls.clear();
+        host_->sweepDelays.clear();
+        if (c.ctrl) QTest::keyPress(window_.get(), Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_EQ(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier), c.ctrl);
+        EngineOf(opener)->scriptNewWindow(c.url);
+        if (c.ctrl) QTest::keyRelease(window_.get(), Qt::Key_Control, Qt::NoModifier);
+        TBrowserTab* popup = host_->created.back();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->FirstPopupUrl(), c.url);
+        EXPECT_EQ(popup->TabVisible(), c.shown);
+        EXPECT_EQ(popup->Discarded(), !c.shown);
+        EXPECT_EQ(host_->checkedPopupUrls.size(), c.checked ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(popup->CurrentURL(), c.url);
+            EXPECT_TRUE(host_->sweepDelays.isEmpty());
+        } else {
+            // The navigation never happened, and the sweep comes two seconds later.
+            EXPECT_TRUE(popup->CurrentURL().isEmpty());
+            EXPECT_EQ(EngineOf(popup)->hasDocument(), false);
+            EXPECT_EQ(host_->sweepDelays, QList<int>{2000});
+        }
+    }
+}
+
+TEST_F(BrowserTabTest, RefusedPopupIsSweptAwayWithoutEverShowing) {
+    for (bool foreground : {true, false}) {
+        SCOPED_TRACE(foreground ? "foreground" : "background");
+        while (strip_->PageCount() > 0) delete strip_->PageData(0);
+        host_->created.clear();
+        host_->sweepDelays.clear();
+        TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+        host_->openInForeground = foreground;
+        EngineOf(opener)->scriptNewWindow(QStringLiteral("javascript:window.close()"));
+        QPointer<TBrowserTab> popup = host_->created.back();
+        ASSERT_TRUE(popup && popup->Discarded());
+        EXPECT_EQ(strip_->TabCount(), 1);
+        EXPECT_EQ(strip_->PageCount(), 2);
+
+        QSignalSpy finished(popup.data(), &TBrowserTab::CloseTabFinished);
+        host_->Sweep();
+        ASSERT_EQ(finished.count(), 1);  // nothing to ask a page that never arrived
+        EXPECT_EQ(finished.at(0).at(1).value<TBrowserTab::CloseOutcome>(),
+                  TBrowserTab::CloseOutcome::Closed);
+        EXPECT_EQ(EngineOf(opener)->closeRequestCount(), 0);
+        EXPECT_EQ(strip_->PageCount(), 1);
+        QTRY_VERIFY(!popup);
+        // The opener is untouched and active again.
+        EXPECT_EQ(strip_->ActivePageIndex(), opener->PageIndex());
+        EXPECT_EQ(opener->CurrentURL(), QStringLiteral("http://dms.example/"));
+        EXPECT_FALSE(opener->Discarded());
+    }
+}
+
+TEST_F(BrowserTabTest, NewWindowWithoutATabIsCancelled) {
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    host_->refuseNewWindowTabs = true;
+    EXPECT_EQ(EngineOf(opener)->scriptNewWindow(QStringLiteral("http://dms.example/x")), nullptr);
+    EXPECT_EQ(host_->newWindowTabs, 1);
+    EXPECT_EQ(strip_->PageCount(), 1);
+}
+
+TEST_F(BrowserTabTest, NextNewPopupOpensTheNextWindowInAPopupWindowOnce) {
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    ScriptedBrowser* engine = EngineOf(opener);
+    engine->scriptExternalCall(QStringLiteral("NextNewPopup"));
+    EXPECT_TRUE(opener->NextNewPopup());
+    platform::BrowserEngine* target =
+        engine->scriptNewWindow(QStringLiteral("http://dms.example/p"));
+    ASSERT_TRUE(host_->popupEngine);
+    EXPECT_EQ(target, host_->popupEngine.data());
+    EXPECT_EQ(host_->popupWindowUrls, QStringList{QStringLiteral("http://dms.example/p")});
+    EXPECT_EQ(host_->popupEngine->locationUrl(), QStringLiteral("http://dms.example/p"));
+    EXPECT_FALSE(opener->NextNewPopup());
+    EXPECT_EQ(host_->newWindowTabs, 0);
+    EXPECT_TRUE(host_->checkedPopupUrls.isEmpty());
+    // The window after that is an ordinary pending tab again.
+    engine->scriptNewWindow(QStringLiteral("http://dms.example/q"));
+    EXPECT_EQ(host_->newWindowTabs, 1);
+}
+
+TEST_F(BrowserTabTest, NextNewExternalHandsTheNextWindowToTheSystemBrowser) {
+    TBrowserTab* opener = LoadedTab(QStringLiteral("http://dms.example/"));
+    ScriptedBrowser* engine = EngineOf(opener);
+
+    // With an address: straight to the system's browser; no window opens here.
+    engine->scriptExternalCall(QStringLiteral("nextnewexternal"));
+    EXPECT_TRUE(opener->NextNewExternal());
+    EXPECT_EQ(engine->scriptNewWindow(QStringLiteral("http://vendor.example/doc")), nullptr);
+    EXPECT_EQ(host_->externalUrls, QStringList{QStringLiteral("http://vendor.example/doc")});
+    EXPECT_FALSE(opener->NextNewExternal());
+
+    // Without one: a browser nobody sees takes the window and passes on its first address.
+    engine->scriptExternalCall(QStringLiteral("NEXTNEWEXTERNAL"));
+    QPointer<platform::BrowserEngine> receiver = engine->scriptNewWindow(QString());
+    ASSERT_TRUE(receiver);
+    EXPECT_NE(receiver->parent(), nullptr);
+    auto* scripted = qobject_cast<ScriptedBrowser*>(receiver.data());
+    EXPECT_FALSE(scripted->scriptNavigate(QStringLiteral("https://vendor.example/later")));
+    EXPECT_EQ(host_->externalUrls.last(), QStringLiteral("https://vendor.example/later"));
+    EXPECT_EQ(host_->externalUrls.size(), 2);
+    QTRY_VERIFY(!receiver);
+    EXPECT_EQ(host_->newWindowTabs, 0);
+    EXPECT_EQ(strip_->PageCount(), 1);
+}
+
+// --- Locked tabs ---
+
+TEST_F(BrowserTabTest, LockedTabSendsItsNavigationsToAnotherTab) {
+    TBrowserTab* locked = LoadedTab(QStringLiteral("http://dms.example/list"));
+    locked->SetLocked(true);
+    EXPECT_EQ(locked->ImageIndex(), 9);
+    ScriptedBrowser* engine = EngineOf(locked);
+
+    // A frame of the locked page loads where it is.
+    EXPECT_TRUE(engine->scriptFrameNavigate(
+        platform::kSubFrame, QStringLiteral("http://dms.example/frame"), QString(), false));
+    EXPECT_EQ(host_->backgroundTabs, 0);
+    EXPECT_EQ(locked->ImageIndex(), 9);
+
+    // A link of the page itself opens in another tab.
+    EXPECT_FALSE(engine->scriptNavigate(QStringLiteral("http://dms.example/item/4")));
+    EXPECT_EQ(locked->CurrentURL(), QStringLiteral("http://dms.example/list"));
+    EXPECT_EQ(locked->ImageIndex(), 9);
+    ASSERT_EQ(host_->backgroundTabs, 1);
+    TBrowserTab* other = host_->created.back();
+    ASSERT_NE(other, locked);
+    EXPECT_EQ(other->CurrentURL(), QStringLiteral("http://dms.example/item/4"));
+    // Loaded in the active tab, the page took the focus request.
+    EXPECT_EQ(strip_->ActivePageIndex(), other->PageIndex());
+    EXPECT_FALSE(other->FocusOnLoad());
+    // Left behind the active tab, the request waits for it to be shown.
+    host_->openInForeground = false;
+    strip_->SetActivePageIndex(locked->PageIndex());
+    EXPECT_FALSE(engine->scriptNavigate(QStringLiteral("http://dms.example/item/5")));
+    TBrowserTab* behind = host_->created.back();
+    EXPECT_EQ(behind->CurrentURL(), QStringLiteral("http://dms.example/item/5"));
+    EXPECT_TRUE(behind->FocusOnLoad());
+    EXPECT_EQ(strip_->ActivePageIndex(), locked->PageIndex());
+
+    // Unlocked, links load in place again.
+    locked->SetLocked(false);
+    EXPECT_EQ(locked->ImageIndex(), -1);
+    EXPECT_TRUE(engine->scriptNavigate(QStringLiteral("http://dms.example/item/6")));
+    EXPECT_EQ(locked->CurrentURL(), QStringLiteral("http://dms.example/item/6"));
+}
+
+TEST_F(BrowserTabTest, LockOnLoadLocksAtTheNextCompletion) {
+    TBrowserTab* tab = host_->NewTab(false);
+    tab->SetLockOnLoad(true);
+    tab->OpenInTab(QStringLiteral("http://dms.example/board"));
+    EXPECT_TRUE(tab->Locked());
+    EXPECT_EQ(tab->HomeURL(), QStringLiteral("http://dms.example/board"));
+    EXPECT_EQ(tab->ImageIndex(), 9);
+    EXPECT_EQ(tab->LoadState(), 2);
+}
+
+// --- Loading state and pictures ---
+
+TEST_F(BrowserTabTest, ProgressSetsPercentPictureAndStatusText) {
+    struct Case {
+        int progress;
+        int maximum;
+        int percent;
+        int image;      // at load state 1, starting from the loading picture
+        QString panel;  // status panel 4; "-" for no change
+    } cases[] = {
+        {0, 100, 0, 0, QStringLiteral("4:")},
+        {-1, 100, 0, 0, QStringLiteral("4:")},
+        {10, 0, 0, 0, QStringLiteral("4:")},
+        {1, 200, 0, 0, QStringLiteral("4:0%")},  // 0.5 rounds to the even 0
+        {10, 100, 10, 1, QStringLiteral("4:10%")},
+        {1, 8, 12, 1, QStringLiteral("4:12%")},  // 12.5 rounds to the even 12
+        {3, 8, 38, 2, QStringLiteral("4:38%")},  // 37.5 rounds to the even 38
+        {20, 100, 20, 2, QStringLiteral("4:20%")},
+        {1, 3, 33, 2, QStringLiteral("4:33%")},
+        {59, 100, 59, 3, QStringLiteral("4:59%")},
+        {79, 100, 79, 4, QStringLiteral("4:79%")},
+        {99, 100, 99, 5, QStringLiteral("4:99%")},
+        {199, 200, 100, 6, QStringLiteral("4:100%")},
+        {100, 100, 100, 6, QStringLiteral("-")},
+        {250, 100, 100, 6, QStringLiteral("4:100%")},
+    };
+    TBrowserTab* tab = host_->NewTab(false);
+    ScriptedBrowser* engine = EngineOf(tab);
+    bool checked = false;
+    // Right after the address has been committed the load is in state 1.
+    QObject::connect(engine, &platform::BrowserEngine::NavigateComplete2, tab, [&] {
+        if (checked) return;
+        checked = true;
+        ASSERT_EQ(tab->LoadState(), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.progress) + "/" + std::to_string(c.maximum));
+            strip_->SetImageIndex(tab->PageIndex(), 0);
+            host_->panelTexts.clear();
+            engine->scriptProgress(c.progress, c.maximum);
+            EXPECT_EQ(tab->Progress(), c.percent);
+            EXPECT_EQ(tab->ImageIndex(), c.image);
+            EXPECT_EQ(host_->panelTexts.join(QLatin1Char('|')),
+                      c.panel == QLatin1String("-") ? QString() : c.panel);
+        }
+    });
+    // While nothing has arrived the picture is the loading one whatever the progress.
+    QObject::connect(engine, &platform::BrowserEngine::BeforeNavigate2, tab, [&] {
+        engine->scriptProgress(70, 100);
+        EXPECT_EQ(tab->LoadState(), 0);
+        EXPECT_EQ(tab->ImageIndex(), 0);
+        EXPECT_TRUE(tab->IsLoading());
+    });
+    tab->NavigateTab(QStringLiteral("http://dms.example/"));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(tab->LoadState(), 2);
+    EXPECT_FALSE(tab->IsLoading());
+    EXPECT_FALSE(tab->PendingFrame().has_value());
+}
+
+TEST_F(BrowserTabTest, BackgroundTabKeepsThePlainCompletePictureUntilViewed) {
+    TBrowserTab* front = LoadedTab(QStringLiteral("http://dms.example/"));
+    EXPECT_EQ(front->ImageIndex(), -1);  // looked at while it completed
+    EXPECT_TRUE(front->Viewed());
+    EXPECT_EQ(strip_->Tag(front->PageIndex()), 0);
+
+    host_->openInForeground = false;
+    TBrowserTab* back = host_->BackgroundTab();
+    back->NavigateTab(QStringLiteral("http://dms.example/report"));
+    EXPECT_EQ(strip_->ActivePageIndex(), front->PageIndex());
+    EXPECT_EQ(back->ImageIndex(), 7);
+    EXPECT_FALSE(back->Viewed());
+    EXPECT_EQ(strip_->Tag(back->PageIndex()), 1);
+
+    // What the window does when the user activates it.
+    strip_->SetActivePageIndex(back->PageIndex());
+    back->MarkViewed(true);
+    EXPECT_EQ(back->ImageIndex(), -1);
+    EXPECT_EQ(strip_->Tag(back->PageIndex()), 0);
+}
+
+TEST_F(BrowserTabTest, WithSiteIconsTheCompletePictureIsTheIcon) {
+    host_->showFavIcons = true;
+    TBrowserTab* tab = LoadedTab(QStringLiteral("about:blank"));
+    // A page without a host gets the program's icon, and nothing is fetched.
+    EXPECT_EQ(tab->IconIndex(), kDefaultIcon);
+    EXPECT_EQ(tab->ImageIndex(), kDefaultIcon);
+    tab->SetLocked(true);
+    tab->SetImageKind(TBrowserTab::ImageKind::Complete);
+    EXPECT_EQ(tab->ImageIndex(), 9);
+    tab->MarkViewed(false);
+    EXPECT_EQ(tab->ImageIndex(), 9);
+    EXPECT_EQ(strip_->Tag(tab->PageIndex()), 1);
+}
+
+TEST_F(BrowserTabTest, SecurityAndZoneFollowTheCompletedAddress) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("https://dms.example/"));
+    EXPECT_TRUE(tab->Secure());
+    EXPECT_EQ(tab->LockIconState(), 6);
+    EXPECT_EQ(tab->Zone(), 3);
+    EXPECT_EQ(host_->shownAddresses.last(), QStringLiteral("https://dms.example/"));
+    EXPECT_EQ(host_->typedAddresses.last(), QStringLiteral("https://dms.example/"));
+    tab->NavigateTab(QStringLiteral("http://dms.example/plain"));
+    EXPECT_FALSE(tab->Secure());
+    EXPECT_EQ(tab->LockIconState(), 0);
+    EXPECT_GT(host_->indicatorUpdates, 0);
+    EXPECT_TRUE(tab->CanGoBack());
+    EXPECT_FALSE(tab->CanGoForward());
+    EXPECT_GT(host_->navigationUpdates, 0);
+}
+
+// --- External calls ---
+
+TEST_F(BrowserTabTest, OnlyTheHomeTabReportsLogOnAndLogOff) {
+    TBrowserTab* home = LoadedTab(QStringLiteral("http://dms.example/"));
+    home->SetIsHomeTab(true);
+    TBrowserTab* other = LoadedTab(QStringLiteral("http://dms.example/other"));
+
+    EngineOf(other)->scriptExternalCall(QStringLiteral("userloggedon"));
+    EngineOf(other)->scriptExternalCall(QStringLiteral("userloggedoff"));
+    EXPECT_TRUE(host_->loggedOn.isEmpty());
+    EXPECT_FALSE(other->LoggedOn());
+
+    EngineOf(home)->scriptExternalCall(QStringLiteral("UserLoggedOn"));
+    EXPECT_EQ(host_->loggedOn, QList<bool>{true});
+    EXPECT_TRUE(home->LoggedOn());
+    EngineOf(home)->scriptExternalCall(QStringLiteral("userloggedoff"));
+    EXPECT_EQ(host_->loggedOn, (QList<bool>{true, false}));
+    EXPECT_FALSE(home->LoggedOn());
+}
+
+// --- Closing ---
+
+TEST_F(BrowserTabTest, ThePagesUnloadQuestionDecidesTheClose) {
+    LoadedTab(QStringLiteral("http://dms.example/"));
+    QPointer<TBrowserTab> tab = LoadedTab(QStringLiteral("http://dms.example/form"));
+    ScriptedBrowser* engine = EngineOf(tab);
+    QSignalSpy finished(tab.data(), &TBrowserTab::CloseTabFinished);
+
+    engine->setUnloadAnswer(false);
+    tab->CloseTab();
+    EXPECT_TRUE(tab->ClosePending());
+    tab->CloseTab();  // a second request waits for the same answer
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(engine->closeRequestCount(), 1);
+    EXPECT_EQ(finished.at(0).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::Stayed);
+    EXPECT_EQ(host_->mayGoOnCleared, 1);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(strip_->PageCount(), 2);
+    EXPECT_FALSE(tab->Discarded());
+
+    engine->setUnloadAnswer(true);
+    tab->CloseTab();
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(finished.at(1).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::Closed);
+    EXPECT_EQ(host_->mayGoOnCleared, 1);
+    EXPECT_EQ(strip_->PageCount(), 1);
+    QTRY_VERIFY(!tab);
+}
+
+TEST_F(BrowserTabTest, HomeTabClosesOnlyAtShutdownAndThenOnlyAsksItsPage) {
+    QPointer<TBrowserTab> home = LoadedTab(QStringLiteral("http://dms.example/"));
+    home->SetIsHomeTab(true);
+    LoadedTab(QStringLiteral("http://dms.example/b"));
+    QSignalSpy finished(home.data(), &TBrowserTab::CloseTabFinished);
+
+    home->CloseTab();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::NotClosable);
+    EXPECT_EQ(EngineOf(home)->closeRequestCount(), 0);
+    home->CloseTabNow();
+    EXPECT_EQ(strip_->PageCount(), 2);
+
+    host_->shuttingDown = true;
+    EngineOf(home)->setUnloadAnswer(false);
+    home->CloseTab();
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(finished.at(1).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::Stayed);
+    EXPECT_EQ(host_->mayGoOnCleared, 1);
+
+    EngineOf(home)->setUnloadAnswer(true);
+    home->CloseTab();
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(finished.at(2).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::Closed);
+    // The window goes with the tab; the tab itself is never closed.
+    EXPECT_EQ(strip_->PageCount(), 2);
+    EXPECT_TRUE(home);
+}
+
+TEST_F(BrowserTabTest, ClosingTheActiveTabActivatesTheRightNeighbour) {
+    struct Case {
+        int closing;
+        bool nextTabOnClose;
+        int activeAfter;  // by original position
+    } cases[] = {
+        {1, false, 0}, {1, true, 2}, {0, false, 1}, {0, true, 1}, {2, false, 1}, {2, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closing) + (c.nextTabOnClose ? " next" : ""));
+        while (strip_->PageCount() > 0) delete strip_->PageData(0);
+        host_->nextTabOnClose = c.nextTabOnClose;
+        std::vector<QPointer<TBrowserTab>> tabs;
+        for (int i = 0; i < 3; ++i) {
+            strip_->SetActivePageIndex(strip_->PageCount() - 1);
+            tabs.push_back(LoadedTab(QStringLiteral("http://dms.example/%1").arg(i)));
+        }
+        strip_->SetActivePageIndex(c.closing);
+        tabs[c.closing]->CloseTabNow();
+        EXPECT_EQ(strip_->PageCount(), 2);
+        EXPECT_TRUE(tabs[c.closing]->Discarded());
+        EXPECT_EQ(strip_->ActivePageIndex(), tabs[c.activeAfter]->PageIndex());
+        QTRY_VERIFY(!tabs[c.closing]);
+    }
+}
+
+TEST_F(BrowserTabTest, ClosingTheOnlyTabResetsItToABlankPage) {
+    QPointer<TBrowserTab> tab = host_->NewTab(false);
+    tab->SetLockOnLoad(true);
+    tab->OpenInTab(QStringLiteral("http://dms.example/"));
+    ASSERT_TRUE(tab->Locked());
+    tab->SetStickyName(QStringLiteral("Board"));
+    tab->SetHideFromCloseAll(true);
+    QSignalSpy finished(tab.data(), &TBrowserTab::CloseTabFinished);
+
+    tab->CloseTab();
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(finished.at(0).at(1).value<TBrowserTab::CloseOutcome>(),
+              TBrowserTab::CloseOutcome::Closed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(strip_->PageCount(), 1);
+    EXPECT_EQ(host_->created.size(), 1u);  // the blank page stayed in this tab
+    EXPECT_FALSE(tab->Locked());
+    EXPECT_FALSE(tab->LockOnLoad());
+    EXPECT_FALSE(tab->Discarded());
+    EXPECT_FALSE(tab->HideFromCloseAll());
+    EXPECT_TRUE(tab->HomeURL().isEmpty());
+    EXPECT_TRUE(tab->StickyName().isEmpty());
+    EXPECT_EQ(tab->CurrentURL(), QStringLiteral("about:blank"));
+    EXPECT_EQ(CaptionOf(tab), Global("Blank"));
+    EXPECT_EQ(tab->ImageIndex(), -1);
+}
+
+TEST_F(BrowserTabTest, LoadBlankWritesTheBlankPageInPlace) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/"));
+    ScriptedBrowser* engine = EngineOf(tab);
+    const QStringList navigationsBefore = engine->navigateCalls();
+    tab->NavigateTab(QStringLiteral("about:blank"));
+    EXPECT_EQ(engine->navigateCalls(), navigationsBefore);
+    EXPECT_EQ(tab->CurrentURL(), QStringLiteral("about:blank"));
+    EXPECT_EQ(CaptionOf(tab), Global("Blank"));
+    EXPECT_EQ(tab->LoadState(), 2);
+
+    QString html;
+    engine->toHtml([&html](const QString& text) { html = text; });
+    QTRY_VERIFY(!html.isEmpty());
+    EXPECT_EQ(html,
+              QStringLiteral("<html><body background=\"ffffff\"><div style=\"float: right; "
+                             "text-align: right; font-size: 11px; font-family: verdana, tahoma, "
+                             "arial; color: #333366}\"><div style=\"font-weight: "
+                             "bold;\">Brisklet</div></div></body></html>"));
+    EXPECT_EQ(host_->shownAddresses.last(), QStringLiteral("about:blank"));
+
+    // The window's test for a tab it may reuse.
+    EXPECT_TRUE(host_->BlankAndIdle(tab));
+    EXPECT_EQ(host_->NewOrReuseTab(), tab);
+    // The next real navigation leaves the blank page behind.
+    tab->NavigateTab(QStringLiteral("http://dms.example/next"));
+    EXPECT_EQ(tab->CurrentURL(), QStringLiteral("http://dms.example/next"));
+}
+
+TEST_F(BrowserTabTest, TabThatNeverLoadedClosesWithoutAsking) {
+    LoadedTab(QStringLiteral("http://dms.example/"));
+    QPointer<TBrowserTab> empty = host_->NewTab(false);
+    QSignalSpy finished(empty.data(), &TBrowserTab::CloseTabFinished);
+    empty->CloseTab();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(EngineOf(empty)->closeRequestCount(), 0);
+    EXPECT_EQ(strip_->PageCount(), 1);
+    QTRY_VERIFY(!empty);
+}
+
+// --- Site icons ---
+
+// A proxy for the made-up hosts of the tests: answers every "/favicon.ico" of a host in
+// `icons` with that icon, anything else with 404, and counts the requests.
+class IconServer : public QTcpServer {
+public:
+    IconServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    buffer_[socket] += socket->readAll();
+                    if (!buffer_[socket].contains("\r\n\r\n")) return;
+                    const QList<QByteArray> line = buffer_[socket].split('\n').first().split(' ');
+                    buffer_.remove(socket);
+                    const QUrl url(QString::fromLatin1(line.value(1)));
+                    requests.append(url.toString());
+                    const QByteArray body = icons.value(url.host());
+                    QByteArray reply;
+                    if (body.isEmpty() || url.path() != QLatin1String("/favicon.ico")) {
+                        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+                    } else {
+                        reply =
+                            "HTTP/1.1 200 OK\r\nContent-Type: image/x-icon\r\n"
+                            "Cache-Control: max-age=3600\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n";
+                    }
+                    reply += "Connection: close\r\n\r\n" + body;
+                    socket->write(reply);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QHash<QString, QByteArray> icons;
+    QStringList requests;
+
+private:
+    QHash<QTcpSocket*, QByteArray> buffer_;
+};
+
+QByteArray IcoBytes(const QColor& color) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    return writer.write(image) ? buffer.data() : QByteArray();
+}
+
+class SiteIconTest : public BrowserTabTest {
+protected:
+    SiteIconTest() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        previousProxy_ = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server_.serverPort()));
+        host_->showFavIcons = true;
+    }
+    ~SiteIconTest() override { QNetworkProxy::setApplicationProxy(previousProxy_); }
+
+    IconServer server_;
+    QNetworkProxy previousProxy_;
+};
+
+TEST_F(SiteIconTest, SiteIconIsFetchedOnceAndBecomesTheTabPicture) {
+    const QByteArray ico = IcoBytes(QColor(200, 0, 0));
+    ASSERT_FALSE(ico.isEmpty());
+    server_.icons.insert(QStringLiteral("red.brisklet.test"), ico);
+
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://red.brisklet.test:8123/page?x=1"));
+    // Until the icon has arrived the program's icon stands in.
+    EXPECT_EQ(tab->ImageIndex(), kDefaultIcon);
+    QTRY_COMPARE_WITH_TIMEOUT(host_->images.size(), 1, 10000);
+    EXPECT_EQ(server_.requests,
+              QStringList{QStringLiteral("http://red.brisklet.test/favicon.ico")});
+    EXPECT_EQ(tab->IconIndex(), kDefaultIcon + 1);
+    EXPECT_EQ(host_->cache.IconIndex(QStringLiteral("http://red.brisklet.test/favicon.ico")),
+              kDefaultIcon + 1);
+    const QImage picture = host_->images.first().pixmap(16, 16).toImage();
+    ASSERT_EQ(picture.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(picture.pixel(8, 8)).red(), 200);
+
+    // The next completion shows it; another page of the site needs no download.
+    tab->MarkViewed(false);
+    EXPECT_EQ(tab->ImageIndex(), kDefaultIcon + 1);
+    TBrowserTab* second = LoadedTab(QStringLiteral("http://red.brisklet.test/other"));
+    EXPECT_EQ(second->ImageIndex(), kDefaultIcon + 1);
+    EXPECT_EQ(server_.requests.size(), 1);
+    EXPECT_EQ(host_->images.size(), 1);
+}
+
+TEST_F(SiteIconTest, SiteWithoutIconGetsTheProgramIconWithoutASecondDownload) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://bare.brisklet.test/"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_->cache.Contains(QStringLiteral("http://bare.brisklet.test/favicon.ico")), 10000);
+    EXPECT_EQ(tab->IconIndex(), kDefaultIcon);
+    EXPECT_EQ(host_->cache.IconIndex(QStringLiteral("http://bare.brisklet.test/favicon.ico")),
+              kDefaultIcon);
+    tab->NavigateTab(QStringLiteral("http://bare.brisklet.test/again"));
+    EXPECT_EQ(tab->ImageIndex(), kDefaultIcon);
+    EXPECT_EQ(server_.requests.size(), 1);
+    EXPECT_TRUE(host_->images.isEmpty());
+}
+
+TEST_F(SiteIconTest, ClosedTabDropsItsDownload) {
+    server_.icons.insert(QStringLiteral("late.brisklet.test"), IcoBytes(Qt::blue));
+    LoadedTab(QStringLiteral("http://dms.example/"));
+    QPointer<TBrowserTab> tab = LoadedTab(QStringLiteral("http://late.brisklet.test/"));
+    tab->CloseTabNow();
+    QTRY_VERIFY(!tab);
+    // Another tab's download, asked for later, has come back: the closed tab's reply, had it
+    // been taken, would have been handled by now.
+    TBrowserTab* after = LoadedTab(QStringLiteral("http://after.brisklet.test/"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_->cache.Contains(QStringLiteral("http://after.brisklet.test/favicon.ico")), 10000);
+    EXPECT_EQ(after->IconIndex(), kDefaultIcon);
+    EXPECT_TRUE(host_->images.isEmpty());
+    EXPECT_FALSE(host_->cache.Contains(QStringLiteral("http://late.brisklet.test/favicon.ico")));
+}
+
+TEST(PageIconCacheTest, LooksUpWithoutCaseAndKeepsTheFirstEntry) {
+    PageIconCache cache;
+    EXPECT_EQ(cache.DefaultIconIndex(), -1);
+    EXPECT_TRUE(cache.Add(QStringLiteral(".htm"), 10));
+    EXPECT_TRUE(cache.Add(QStringLiteral("http://b.example/favicon.ico"), 12));
+    EXPECT_FALSE(cache.Add(QStringLiteral("HTTP://B.example/favicon.ico"), 13));
+    EXPECT_TRUE(cache.Add(QStringLiteral("http://a.example/favicon.ico"), 11));
+    EXPECT_EQ(cache.DefaultIconIndex(), 10);
+    EXPECT_EQ(cache.IconIndex(QStringLiteral("http://B.EXAMPLE/favicon.ico")), 12);
+    EXPECT_FALSE(cache.IconIndex(QStringLiteral("http://c.example/favicon.ico")).has_value());
+    EXPECT_EQ(cache.Lines(), (QStringList{QStringLiteral(".htm=10"),
+                                          QStringLiteral("http://a.example/favicon.ico=11"),
+                                          QStringLiteral("http://b.example/favicon.ico=12")}));
+}
+
+}  // namespace
