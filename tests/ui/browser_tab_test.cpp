@@ -876,6 +876,15 @@ QByteArray IcoBytes(const QColor& color) {
     return writer.write(image) ? buffer.data() : QByteArray();
 }
 
+// A host name no earlier fetch of this run has put into the URL cache.
+QString UniqueHost(const char* name) {
+    static int counter = 0;
+    return QStringLiteral("%1%2-%3.brisklet.test")
+        .arg(QLatin1String(name))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter);
+}
+
 class SiteIconTest : public BrowserTabTest {
 protected:
     SiteIconTest() {
@@ -894,17 +903,17 @@ protected:
 TEST_F(SiteIconTest, SiteIconIsFetchedOnceAndBecomesTheTabPicture) {
     const QByteArray ico = IcoBytes(QColor(200, 0, 0));
     ASSERT_FALSE(ico.isEmpty());
-    server_.icons.insert(QStringLiteral("red.brisklet.test"), ico);
+    const QString site = UniqueHost("red");
+    const QString icon = QStringLiteral("http://%1/favicon.ico").arg(site);
+    server_.icons.insert(site, ico);
 
-    TBrowserTab* tab = LoadedTab(QStringLiteral("http://red.brisklet.test:8123/page?x=1"));
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://%1:8123/page?x=1").arg(site));
     // Until the icon has arrived the program's icon stands in.
     EXPECT_EQ(tab->ImageIndex(), kDefaultIcon);
     QTRY_COMPARE_WITH_TIMEOUT(host_->images.size(), 1, 10000);
-    EXPECT_EQ(server_.requests,
-              QStringList{QStringLiteral("http://red.brisklet.test/favicon.ico")});
+    EXPECT_EQ(server_.requests, QStringList{icon});
     EXPECT_EQ(tab->IconIndex(), kDefaultIcon + 1);
-    EXPECT_EQ(host_->cache.IconIndex(QStringLiteral("http://red.brisklet.test/favicon.ico")),
-              kDefaultIcon + 1);
+    EXPECT_EQ(host_->cache.IconIndex(icon), kDefaultIcon + 1);
     const QImage picture = host_->images.first().pixmap(16, 16).toImage();
     ASSERT_EQ(picture.size(), QSize(16, 16));
     EXPECT_EQ(QColor(picture.pixel(8, 8)).red(), 200);
@@ -912,39 +921,49 @@ TEST_F(SiteIconTest, SiteIconIsFetchedOnceAndBecomesTheTabPicture) {
     // The next completion shows it; another page of the site needs no download.
     tab->MarkViewed(false);
     EXPECT_EQ(tab->ImageIndex(), kDefaultIcon + 1);
-    TBrowserTab* second = LoadedTab(QStringLiteral("http://red.brisklet.test/other"));
+    TBrowserTab* second = LoadedTab(QStringLiteral("http://%1/other").arg(site));
     EXPECT_EQ(second->ImageIndex(), kDefaultIcon + 1);
     EXPECT_EQ(server_.requests.size(), 1);
     EXPECT_EQ(host_->images.size(), 1);
+
+    // In a later run the URL cache still holds the icon: it is read from there at once.
+    host_->cache.Clear();
+    host_->cache.Add(QString::fromLatin1(PageIconCache::kDefaultEntry), kDefaultIcon);
+    TBrowserTab* third = LoadedTab(QStringLiteral("http://%1/third").arg(site));
+    EXPECT_EQ(host_->images.size(), 2);
+    EXPECT_EQ(third->ImageIndex(), kDefaultIcon + 2);
+    EXPECT_EQ(server_.requests.size(), 1);
 }
 
 TEST_F(SiteIconTest, SiteWithoutIconGetsTheProgramIconWithoutASecondDownload) {
-    TBrowserTab* tab = LoadedTab(QStringLiteral("http://bare.brisklet.test/"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        host_->cache.Contains(QStringLiteral("http://bare.brisklet.test/favicon.ico")), 10000);
+    const QString site = UniqueHost("bare");
+    const QString icon = QStringLiteral("http://%1/favicon.ico").arg(site);
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://%1/").arg(site));
+    QTRY_VERIFY_WITH_TIMEOUT(host_->cache.Contains(icon), 10000);
     EXPECT_EQ(tab->IconIndex(), kDefaultIcon);
-    EXPECT_EQ(host_->cache.IconIndex(QStringLiteral("http://bare.brisklet.test/favicon.ico")),
-              kDefaultIcon);
-    tab->NavigateTab(QStringLiteral("http://bare.brisklet.test/again"));
+    EXPECT_EQ(host_->cache.IconIndex(icon), kDefaultIcon);
+    tab->NavigateTab(QStringLiteral("http://%1/again").arg(site));
     EXPECT_EQ(tab->ImageIndex(), kDefaultIcon);
-    EXPECT_EQ(server_.requests.size(), 1);
+    EXPECT_EQ(server_.requests, QStringList{icon});
     EXPECT_TRUE(host_->images.isEmpty());
 }
 
 TEST_F(SiteIconTest, ClosedTabDropsItsDownload) {
-    server_.icons.insert(QStringLiteral("late.brisklet.test"), IcoBytes(Qt::blue));
+    const QString late = UniqueHost("late");
+    const QString after = UniqueHost("after");
+    server_.icons.insert(late, IcoBytes(Qt::blue));
     LoadedTab(QStringLiteral("http://dms.example/"));
-    QPointer<TBrowserTab> tab = LoadedTab(QStringLiteral("http://late.brisklet.test/"));
+    QPointer<TBrowserTab> tab = LoadedTab(QStringLiteral("http://%1/").arg(late));
     tab->CloseTabNow();
     QTRY_VERIFY(!tab);
     // Another tab's download, asked for later, has come back: the closed tab's reply, had it
     // been taken, would have been handled by now.
-    TBrowserTab* after = LoadedTab(QStringLiteral("http://after.brisklet.test/"));
+    TBrowserTab* other = LoadedTab(QStringLiteral("http://%1/").arg(after));
     QTRY_VERIFY_WITH_TIMEOUT(
-        host_->cache.Contains(QStringLiteral("http://after.brisklet.test/favicon.ico")), 10000);
-    EXPECT_EQ(after->IconIndex(), kDefaultIcon);
+        host_->cache.Contains(QStringLiteral("http://%1/favicon.ico").arg(after)), 10000);
+    EXPECT_EQ(other->IconIndex(), kDefaultIcon);
     EXPECT_TRUE(host_->images.isEmpty());
-    EXPECT_FALSE(host_->cache.Contains(QStringLiteral("http://late.brisklet.test/favicon.ico")));
+    EXPECT_FALSE(host_->cache.Contains(QStringLiteral("http://%1/favicon.ico").arg(late)));
 }
 
 TEST(PageIconCacheTest, LooksUpWithoutCaseAndKeepsTheFirstEntry) {
