@@ -434,6 +434,29 @@ TEST_F(BarsTest, ToolBarReadsBackForwardStopStopAllRefreshPrint) {
     bars_->FindToolButton("tbStopAll")->click();
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].toInt(), 19);
+    // Each button's command is an action of the button's name, found like the menu items.
+    QAction* stop = bars_->action("tbStop");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(bars_->FindToolButton("tbStop")->defaultAction(), stop);
+    stop->trigger();
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked[1][0].toInt(), 4);
+}
+
+TEST_F(BarsTest, LoadImagesButtonIsBoundToTheLoadImagesItem) {
+    bars::TToolContext context;
+    context.findAction = [this](const QString& name) { return bars_->action(name); };
+    QAction* item = bars_->action("pmOptionsLoadImages");
+    item->setChecked(true);
+    std::unique_ptr<QToolButton> button(bars::MakeToolButton(15, context));
+    EXPECT_TRUE(button->isChecked());
+    QSignalSpy applied(item, &QAction::triggered);
+    button->click();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_EQ(applied.count(), 1);
+    item->trigger();
+    EXPECT_TRUE(button->isChecked());
 }
 
 struct FactoryCase {

@@ -72,8 +72,10 @@ TBars::TBars(QMainWindow* window, bool oldEngine)
     connect(status_, &TStatusBar::privacyReportRequested, this, &TBars::privacyReportRequested);
 
     TTopRightPanel* right = top_->RightPanel();
-    connect(right->CloseButton(), &QToolButton::clicked, this, &TBars::closeTabClicked);
-    connect(right->CloseAllButton(), &QToolButton::clicked, this, &TBars::closeAllClicked);
+    connect(right->CloseButton()->defaultAction(), &QAction::triggered, this,
+            &TBars::closeTabClicked);
+    connect(right->CloseAllButton()->defaultAction(), &QAction::triggered, this,
+            &TBars::closeAllClicked);
     connect(right->Logo(), &LogoAnimation::clicked, this, &TBars::logoClicked);
 
     connect(coolBar, &TCoolBar::chevronClicked, this, &TBars::ShowChevronMenu);
@@ -86,13 +88,6 @@ TBars::TBars(QMainWindow* window, bool oldEngine)
     });
     connect(toolBar_, &TButtonRow::contentChanged, this, &TBars::UpdateBandWidths);
     connect(menuBar_, &TButtonRow::contentChanged, this, &TBars::UpdateBandWidths);
-
-    // The tool bar's load-images button is bound to the menu's load-images item.
-    connect(action(QStringLiteral("pmOptionsLoadImages")), &QAction::toggled, this,
-            [this](bool on) {
-                if (QToolButton* button = FindToolButton(QStringLiteral("tbLoadImages")))
-                    button->setChecked(on);
-            });
 
     WireCustomize();
     action(QStringLiteral("pmViewToolbar"))->setChecked(true);
@@ -146,11 +141,10 @@ LogoAnimation* TBars::Logo() const {
 void TBars::BuildToolBar() {
     bars::TToolContext context;
     context.findMenu = [this](const QString& name) { return menu(name); };
+    context.findAction = [this](const QString& name) { return action(name); };
     context.onClick = [this](int id) { emit toolButtonClicked(id); };
     context.oldEngine = oldEngine_;
     bars::BuildToolBar(toolBar_, context);
-    if (QToolButton* loadImages = FindToolButton(QStringLiteral("tbLoadImages")))
-        loadImages->setChecked(action(QStringLiteral("pmOptionsLoadImages"))->isChecked());
     UpdateNavButtons(canGoBack_, canGoForward_);
     UpdateBandWidths();
 }
@@ -213,9 +207,15 @@ void TBars::ApplyReducedCommandSet() {
 void TBars::UpdateNavButtons(bool canGoBack, bool canGoForward) {
     canGoBack_ = canGoBack;
     canGoForward_ = canGoForward;
-    if (QToolButton* back = FindToolButton(QStringLiteral("tbBack"))) back->setEnabled(canGoBack);
-    if (QToolButton* forward = FindToolButton(QStringLiteral("tbForward")))
-        forward->setEnabled(canGoForward);
+    for (const auto& [name, enabled] :
+         {std::pair{"tbBack", canGoBack}, std::pair{"tbForward", canGoForward}}) {
+        if (QToolButton* button = FindToolButton(QString::fromLatin1(name))) {
+            if (QAction* command = button->defaultAction())
+                command->setEnabled(enabled);
+            else
+                button->setEnabled(enabled);
+        }
+    }
     if (QAction* back = action(QStringLiteral("pmMenuGoBack"))) back->setEnabled(canGoBack);
     if (QAction* forward = action(QStringLiteral("pmMenuGoForward")))
         forward->setEnabled(canGoForward);

@@ -100,38 +100,46 @@ QToolButton* MakeToolButton(int id, const TToolContext& context) {
     } else {
         button = new QToolButton();
         button->setObjectName(QString::fromLatin1(def->name));
-        button->setText(MainText(QString::fromLatin1(def->caption)));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // The button's command is an action of the same name, so the window wires buttons and
+        // menu items alike by name.
+        auto* command = new QAction(button);
+        command->setObjectName(QString::fromLatin1(def->name));
+        command->setText(MainText(QString::fromLatin1(def->caption)));
         const QString hint = SectionText(def->hintSection ? QString::fromLatin1(def->hintSection)
                                                           : QString::fromLatin1(kMainSection),
                                          QString::fromLatin1(def->hint));
-        button->setToolTip(ShortHint(hint));
-        button->setStatusTip(LongHint(hint));
-        button->setIcon(toolIcon(def->image));
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        command->setToolTip(ShortHint(hint));
+        command->setStatusTip(LongHint(hint));
+        command->setIcon(toolIcon(def->image));
         TToolStyle style = def->style;
         if (id == 7 && context.oldEngine) style = S::Button;
+        command->setCheckable(style == S::Check);
+        button->setDefaultAction(command);
         QMenu* menu = def->menu && context.findMenu
                           ? context.findMenu(QString::fromLatin1(def->menu))
                           : nullptr;
-        switch (style) {
-            case S::DropDown:
-                button->setMenu(menu);
-                button->setPopupMode(QToolButton::MenuButtonPopup);
-                break;
-            case S::ButtonWithMenu:
-                button->setMenu(menu);
-                button->setPopupMode(QToolButton::InstantPopup);
-                break;
-            case S::Check:
-                button->setCheckable(true);
-                break;
-            case S::Button:
-            case S::Divider:
-                break;
+        if (style == S::DropDown) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        } else if (style == S::ButtonWithMenu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        QAction* loadImages = id == 15 && context.findAction
+                                  ? context.findAction(QStringLiteral("pmOptionsLoadImages"))
+                                  : nullptr;
+        if (loadImages) {
+            // Bound both ways to the load-images item, whose click applies the setting.
+            command->setChecked(loadImages->isChecked());
+            QObject::connect(loadImages, &QAction::toggled, command, &QAction::setChecked);
+            QObject::connect(command, &QAction::triggered, loadImages, [loadImages, command] {
+                if (loadImages->isChecked() != command->isChecked()) loadImages->trigger();
+            });
         }
         if (context.onClick) {
             const auto onClick = context.onClick;
-            QObject::connect(button, &QToolButton::clicked, button, [onClick, id] { onClick(id); });
+            QObject::connect(command, &QAction::triggered, button, [onClick, id] { onClick(id); });
         }
     }
     button->setProperty(kTagProperty, id);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QToolButton;
 class TButtonRow;
@@ -32,6 +33,8 @@ const TToolButtonDef* ToolButtonDef(int id);
 struct TToolContext {
     std::function<QMenu*(const QString& name)> findMenu;
     std::function<void(int id)> onClick;
+    // Items by name (the load-images button is bound to the load-images item).
+    std::function<QAction*(const QString& name)> findAction;
     // The browser engine is of version 4: Search is a plain button.
     bool oldEngine = false;
 };

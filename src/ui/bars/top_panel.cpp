@@ -1,11 +1,13 @@
 #include "ui/bars/top_panel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/cool_bar.h"
 #include "ui/image_lists.h"
@@ -30,6 +32,22 @@ protected:
     }
 };
 
+// A close button whose command is an action of the same name.
+QToolButton* MakeCloseButton(const QString& name, const QIcon& icon, const QString& hintKey) {
+    auto* button = new QToolButton();
+    button->setObjectName(name);
+    auto* command = new QAction(button);
+    command->setObjectName(name);
+    command->setIcon(icon);
+    const QString hint = bars::MainText(hintKey);
+    command->setText(bars::ShortHint(hint));
+    command->setToolTip(bars::ShortHint(hint));
+    command->setStatusTip(bars::LongHint(hint));
+    button->setDefaultAction(command);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
 }  // namespace
 
 TTopRightPanel::TTopRightPanel(QMenu* closeAllMenu, QWidget* parent) : QWidget(parent) {
@@ -41,18 +59,13 @@ TTopRightPanel::TTopRightPanel(QMenu* closeAllMenu, QWidget* parent) : QWidget(p
 
     const ImageList closeImages = LoadImageList(ImageListId::Close);
     closeBar_ = new TButtonRow(QStringLiteral("tbarClose"), this);
-    closeAll_ = new QToolButton();
-    closeAll_->setObjectName(QStringLiteral("tbCloseAll"));
-    closeAll_->setIcon(closeImages.Icon(CloseImage::CloseAll));
-    closeAll_->setToolTip(QStringLiteral("__CloseAllHint"));
-    closeAll_->setStatusTip(QStringLiteral("__CloseAllHint"));
+    closeAll_ =
+        MakeCloseButton(QStringLiteral("tbCloseAll"), closeImages.Icon(CloseImage::CloseAll),
+                        QStringLiteral("CloseAllHint"));
     closeAll_->setMenu(closeAllMenu);
     closeAll_->setPopupMode(QToolButton::MenuButtonPopup);
-    close_ = new QToolButton();
-    close_->setObjectName(QStringLiteral("tbClose"));
-    close_->setIcon(closeImages.Icon(CloseImage::CloseTab));
-    close_->setToolTip(QStringLiteral("__CloseHint"));
-    close_->setStatusTip(QStringLiteral("__CloseHint"));
+    close_ = MakeCloseButton(QStringLiteral("tbClose"), closeImages.Icon(CloseImage::CloseTab),
+                             QStringLiteral("CloseHint"));
     closeBar_->AddButton(closeAll_);
     closeBar_->AddButton(close_);
 }
