@@ -649,6 +649,48 @@ TEST_F(BrowserTabTest, SecurityAndZoneFollowTheCompletedAddress) {
     EXPECT_GT(host_->navigationUpdates, 0);
 }
 
+TEST_F(BrowserTabTest, SimpleEventsReachTheWindowForTheActiveTabOnly) {
+    TBrowserTab* back = LoadedTab(QStringLiteral("http://dms.example/a"));
+    TBrowserTab* front = LoadedTab(QStringLiteral("http://dms.example/b"));
+    ASSERT_TRUE(front->IsActiveTab());
+    host_->panelTexts.clear();
+    const int indicators = host_->indicatorUpdates;
+
+    EngineOf(back)->scriptStatusText(QStringLiteral("http://dms.example/hidden-link"));
+    EngineOf(back)->reportPrivacyImpacted(true);
+    EXPECT_TRUE(host_->panelTexts.isEmpty());
+    EXPECT_EQ(host_->indicatorUpdates, indicators);
+    EXPECT_TRUE(back->PrivacyImpacted());
+
+    EngineOf(front)->scriptStatusText(QStringLiteral("http://dms.example/link"));
+    EngineOf(front)->reportPrivacyImpacted(true);
+    EXPECT_EQ(host_->panelTexts, QStringList{QStringLiteral("0:http://dms.example/link")});
+    EXPECT_EQ(host_->indicatorUpdates, indicators + 1);
+    EXPECT_TRUE(front->PrivacyImpacted());
+
+    EngineOf(front)->scriptResizable(false);
+    EXPECT_FALSE(front->Resizable());
+}
+
+TEST_F(BrowserTabTest, PageSizeRequestsSizeTheBrowserToTheClientSizeAsked) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/"));
+    int width = 300;
+    int height = 200;
+    const QSize screen = tab->screen()->size();
+    QObject::connect(EngineOf(tab), &platform::BrowserEngine::ClientToHostWindow, tab,
+                     [&](int* w, int* h) {
+                         width = *w;
+                         height = *h;
+                     });
+    EngineOf(tab)->scriptGeometryRequest(QRect(10, 20, 300, 200));
+    EXPECT_EQ(tab->RequestedWidth(), 300);
+    EXPECT_EQ(tab->RequestedHeight(), 200);
+    // The engine is answered with a size beyond the screen; the browser takes the one asked.
+    EXPECT_EQ(width, 300 + screen.width() + 1);
+    EXPECT_EQ(height, 200 + screen.height() + 1);
+    EXPECT_EQ(tab->Browser()->size(), QSize(300, 200));
+}
+
 // --- External calls ---
 
 TEST_F(BrowserTabTest, OnlyTheHomeTabReportsLogOnAndLogOff) {
