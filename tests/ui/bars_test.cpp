@@ -2,10 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -15,6 +20,7 @@
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
+#include "platform/shell/shell_folders.h"
 #include "support/test_env.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
@@ -22,6 +28,7 @@
 #include "ui/bars/status_bar.h"
 #include "ui/bars/tool_bar.h"
 #include "ui/bars/top_panel.h"
+#include "ui/confirm.h"
 #include "ui/image_lists.h"
 
 namespace {
@@ -760,6 +767,52 @@ TEST_F(BarsTest, CloseButtonsAndLogo) {
     EXPECT_FALSE(bars_->Busy());
     QTest::mouseClick(bars_->Logo(), Qt::LeftButton);
     EXPECT_EQ(logo.count(), 1);
+}
+
+TEST_F(BarsTest, LanguageChooserListsLanguageFilesAndStoresTheChoice) {
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath("Languages"));
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile file(program.filePath(QStringLiteral("Languages/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("cveng.ini", "[INFO]\r\nLanguage=English\r\n");
+    write("deu.ini", "[INFO]\nLanguage=Deutsch\n");
+    write("notes.txt", "[INFO]\nLanguage=Not a language file\n");
+    platform::SetProgramFolderForTesting(program.path());
+
+    QMenu* languages = bars_->menu("pmMenuViewLanguages");
+    Open(languages);
+    QStringList captions;
+    for (QAction* item : languages->actions()) {
+        captions << item->text();
+        EXPECT_FALSE(item->isChecked());
+    }
+    EXPECT_EQ(captions, (QStringList{"English", "Deutsch"}));
+    EXPECT_EQ(languages->actions()[1]->statusTip(), program.filePath("Languages/deu.ini"));
+
+    // The restart notice is answered as soon as it shows.
+    QString notice;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TfrmConfirm*>(QApplication::activeModalWidget());
+        if (!box) return;
+        notice = box->Mmo->text();
+        box->cmdOK->click();
+    });
+    answer.start(5);
+    languages->actions()[1]->trigger();
+    answer.stop();
+    EXPECT_EQ(notice, loader_.GetGlobalText("ChangeRestart"));
+    EXPECT_EQ(options_->GetStr(TCVStrOption::LanguageFile), "deu.ini");
+
+    // Opened again, the menu is listed afresh with this run's choice checked.
+    Open(languages);
+    ASSERT_EQ(languages->actions().size(), 2);
+    EXPECT_FALSE(languages->actions()[0]->isChecked());
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    platform::SetProgramFolderForTesting(QString());
 }
 
 }  // namespace
