@@ -142,7 +142,7 @@ const char* const kSections[][2] = {
     {"CLEANUP", "17"},
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "419"},  // 417 plus the page context menu's Print item and its hint
+    {"MAIN", "435"},  // 417, the page context menu's Print item and hint, the page dialogs' texts
 };
 
 const QHash<QString, QStringList>& keyLists() {
