@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
+
+#include "platform/system/atomic_file.h"
 
 namespace pagecommands {
 
@@ -35,12 +36,7 @@ QString DesktopEntryValue(QString value) {
 }  // namespace
 
 bool WriteFileWhole(const QString& path, const QByteArray& data, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return platform::WriteFileAtomically(path, data, error);
 }
 
 int ClampTextSize(int value) {

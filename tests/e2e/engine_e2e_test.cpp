@@ -1,7 +1,5 @@
 #include <QHash>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "platform/engine/webengine_browser.h"
+#include "support/fixture_server.h"
 
 using platform::BrowserEngine;
 using platform::ExternalCall;
@@ -20,46 +19,7 @@ using platform::WebEngineBrowser;
 
 namespace {
 
-// A tiny HTTP/1.0 server for fixture pages held in memory.
-class FixtureServer {
-public:
-    FixtureServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket] { answer(socket); });
-            }
-        });
-    }
-    void serve(const QString& path, const QString& html) { pages_.insert(path, html.toUtf8()); }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QUrl origin() const { return QUrl(url("/")); }
-
-private:
-    void answer(QTcpSocket* socket) {
-        buffer_[socket] += socket->readAll();
-        if (!buffer_[socket].contains("\r\n\r\n")) return;
-        const QByteArray path = buffer_.take(socket).split(' ').value(1);
-        const auto it = pages_.constFind(QString::fromUtf8(path));
-        if (it == pages_.constEnd()) {
-            socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nmissing");
-        } else {
-            socket->write(
-                "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                "Content-Length: " +
-                QByteArray::number(it->size()) + "\r\n\r\n" + *it);
-        }
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    QHash<QString, QByteArray> pages_;
-    QHash<QTcpSocket*, QByteArray> buffer_;
-};
+using testsupport::FixtureServer;
 
 const char kFourCalls[] =
     "<html><head><title>calls</title><script>"

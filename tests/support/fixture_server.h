@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// A tiny HTTP/1.0 server on 127.0.0.1 for fixture pages held in memory. Unknown paths get 404.
+class FixtureServer {
+public:
+    FixtureServer();
+    void serve(const QString& path, const QString& html) {
+        serve(path, html.toUtf8(), "text/html; charset=utf-8");
+    }
+    void serve(const QString& path, const QByteArray& body, const QByteArray& contentType);
+    QString url(const QString& path) const;
+    QUrl origin() const { return QUrl(url("/")); }
+    quint16 port() const { return server_.serverPort(); }
+    // Paths requested so far, in order.
+    const QStringList& requests() const { return requests_; }
+
+private:
+    void answer(QTcpSocket* socket);
+
+    struct Page {
+        QByteArray body;
+        QByteArray contentType;
+    };
+    QTcpServer server_;
+    QHash<QString, Page> pages_;
+    QHash<QTcpSocket*, QByteArray> buffer_;
+    QStringList requests_;
+};
+
+}  // namespace testsupport
