@@ -3,6 +3,7 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
+#include "platform/engine/engine_process.h"
 #include "platform/ipc/handover.h"
 #include "ui/main_window.h"
 
@@ -45,6 +46,7 @@ void PrepareProcess() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Web views in several windows share one GL context; must be set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::PrepareEngineProcess();
 }
 
 int RunBrisklet(const QStringList& arguments) {
