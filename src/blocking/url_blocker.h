@@ -44,3 +44,7 @@ qint32 UrlBlockTotal(const TCVOptions* options = nullptr);
 // Adds this run's blocks to the stored "BlockCount" (at exit). The run's count starts again at
 // 0, so calling it twice never counts a block twice.
 void AddUrlsBlockedToStoredCount(TCVOptions* options = nullptr);
+
+// Puts the blocker in front of every http and https request of the engine's pages (once the
+// application object exists). Blocked images and other subresources get the clear dot.
+void InstallEngineUrlBlocker();

@@ -1,0 +1,161 @@
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include "blocking/url_blocker.h"
+#include "platform/engine/url_blocking.h"
+#include "platform/engine/webengine_browser.h"
+
+using platform::BrowserEngine;
+using platform::WebEngineBrowser;
+
+namespace {
+
+// The clear dot's scheme has to be known before the application object exists, which the
+// test program's main() creates: register it while the program is still being loaded.
+const bool kSchemeRegistered = [] {
+    platform::RegisterBlockerScheme();
+    return true;
+}();
+
+// An HTTP/1.0 server for in-memory fixtures that remembers every path asked for.
+class FixtureServer {
+public:
+    FixtureServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+            }
+        });
+    }
+    void serve(const QString& path, const QByteArray& type, const QByteArray& body) {
+        files_.insert(path, {type, body});
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    QStringList requested;
+
+private:
+    struct File {
+        QByteArray type;
+        QByteArray body;
+    };
+    void answer(QTcpSocket* socket) {
+        buffer_[socket] += socket->readAll();
+        if (!buffer_[socket].contains("\r\n\r\n")) return;
+        const QString path = QString::fromUtf8(buffer_.take(socket).split(' ').value(1));
+        requested << path;
+        const auto it = files_.constFind(path);
+        if (it == files_.constEnd()) {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nmissing");
+        } else {
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: " + it->type +
+                          "\r\nCache-Control: no-store\r\nContent-Length: " +
+                          QByteArray::number(it->body.size()) + "\r\n\r\n" + it->body);
+        }
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QString, File> files_;
+    QHash<QTcpSocket*, QByteArray> buffer_;
+};
+
+QByteArray PngOfSize(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// The page reports in its title how each image ended: "load" with its natural size, or "error".
+const char kPage[] =
+    "<html><head><title>loading</title><script>"
+    "var done = {};"
+    "function report(id, img, how) {"
+    "  done[id] = how + ' ' + img.naturalWidth + 'x' + img.naturalHeight;"
+    "  if (done.blocked && done.allowed)"
+    "    document.title = 'blocked=' + done.blocked + ';allowed=' + done.allowed;"
+    "}"
+    "</script></head><body>"
+    "<img id='blocked' src='/ads/banner.png' width='60' height='20'"
+    " onload=\"report('blocked', this, 'load')\" onerror=\"report('blocked', this, 'error')\">"
+    "<img id='allowed' src='/img/logo.png'"
+    " onload=\"report('allowed', this, 'load')\" onerror=\"report('allowed', this, 'error')\">"
+    "</body></html>";
+
+class UrlBlockerE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kSchemeRegistered);
+        server.serve("/page", "text/html; charset=utf-8", kPage);
+        server.serve("/ads/banner.png", "image/png", PngOfSize(7, 5));
+        server.serve("/img/logo.png", "image/png", PngOfSize(3, 2));
+        server.serve("/ads/frame.html", "text/html", "<html><body>ad</body></html>");
+        // As the user types entries: no scheme, lower case.
+        SetUrlBlockList({server.hostAndPort() + "/ads/"});
+        InstallEngineUrlBlocker();
+    }
+    void TearDown() override {
+        platform::InstallUrlBlocker({});
+        SetUrlBlockingOn(false);
+        SetUrlBlockList({});
+    }
+
+    // Loads the page and gives the title in which it reports its images.
+    QString loadAndReport(WebEngineBrowser& browser) {
+        browser.navigate(server.url("/page"));
+        const bool reported =
+            QTest::qWaitFor([&] { return browser.page()->title().startsWith("blocked="); }, 20000);
+        return reported ? browser.page()->title() : QStringLiteral("no report");
+    }
+
+    FixtureServer server;
+};
+
+TEST_F(UrlBlockerE2ETest, BlockedImageIsAnsweredWithTheClearDotAndCounted) {
+    SetUrlBlockingOn(true);
+    const qint32 before = GetUrlsBlockedThisRun();
+    WebEngineBrowser browser;
+    EXPECT_EQ(loadAndReport(browser), "blocked=load 1x1;allowed=load 3x2");
+    EXPECT_FALSE(server.requested.contains("/ads/banner.png"));
+    EXPECT_TRUE(server.requested.contains("/img/logo.png"));
+    EXPECT_EQ(GetUrlsBlockedThisRun(), before + 1);
+}
+
+TEST_F(UrlBlockerE2ETest, SwitchedOffTheImageLoads) {
+    SetUrlBlockingOn(false);
+    const qint32 before = GetUrlsBlockedThisRun();
+    WebEngineBrowser browser;
+    EXPECT_EQ(loadAndReport(browser), "blocked=load 7x5;allowed=load 3x2");
+    EXPECT_TRUE(server.requested.contains("/ads/banner.png"));
+    EXPECT_EQ(GetUrlsBlockedThisRun(), before);
+}
+
+TEST_F(UrlBlockerE2ETest, BlockedPageIsRefusedWithoutReachingTheServer) {
+    SetUrlBlockingOn(true);
+    const qint32 before = GetUrlsBlockedThisRun();
+    WebEngineBrowser browser;
+    QSignalSpy finished(browser.page(), &QWebEnginePage::loadFinished);
+    browser.navigate(server.url("/ads/frame.html"));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(GetUrlsBlockedThisRun(), before + 1);
+    EXPECT_FALSE(server.requested.contains("/ads/frame.html"));
+}
+
+}  // namespace
