@@ -1,9 +1,10 @@
 #pragma once
 
 // Request blocking on the engine: every http and https request of every page is offered to a
-// filter first. A blocked image or other subresource is answered with the 1 x 1 clear-dot GIF
-// (so the page keeps its layout); a blocked page, frame or script request is refused outright,
-// because the engine will not hand those to a scheme of the program's own.
+// filter first. A blocked image, media or other subresource is answered with the 1 x 1 clear-dot
+// GIF (so the page keeps its layout); a blocked page, frame, script, style sheet, font or
+// XMLHttpRequest is refused outright: a picture is no answer to those, and the engine will not
+// take a page or frame from a scheme of the program's own.
 
 #include <QUrl>
 
