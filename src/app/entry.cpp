@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "platform/engine/engine_process.h"
+#include "platform/engine/url_blocking.h"
 #include "platform/ipc/handover.h"
 #include "ui/main_window.h"
 
@@ -47,6 +48,8 @@ void PrepareProcess() {
     // Web views in several windows share one GL context; must be set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::PrepareEngineProcess();
+    // The scheme that answers blocked images must be known before the application exists.
+    platform::RegisterBlockerScheme();
 }
 
 int RunBrisklet(const QStringList& arguments) {

@@ -13,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-// TListMatch (lmNone, lmExempt, lmBlocked): the answer of a list. It is declared with the tab's
-// view of its window, which asks for it.
-#include "tabs/tab_host.h"
+// The answer of a match against an address pattern list such as the popup list: no entry
+// matched, the first match is an exception entry, or the first match is a blocking entry.
+enum TListMatch { lmNone = 0, lmExempt = 1, lmBlocked = 2 };
 
 namespace blocking {
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "blocking/list_match.h"
+
 namespace platform {
 class BrowserEngine;
 class NewWindowRequest;
@@ -12,9 +14,6 @@ class NewWindowRequest;
 class TBrowserTab;
 class PageIconCache;
 
-// The answer of a match against an address pattern list such as the popup list: no entry
-// matched, the first match is an exception entry, or the first match is a blocking entry.
-enum TListMatch { lmNone = 0, lmExempt = 1, lmBlocked = 2 };
 
 // What a browser tab needs of the window that holds it (the main window). Tabs call only these;
 // everything else about the window stays hidden from them. All calls run on the user-interface
