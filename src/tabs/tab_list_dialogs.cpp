@@ -286,6 +286,8 @@ void TfrmOpen::Browse() {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+    // The same dialog on every desktop, and one that tests can answer.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setSizeGripEnabled(true);
     dialog->setNameFilter(QtFileFilter(
         Text(kOpenSection, QStringLiteral("BrowseFilter"),

@@ -319,6 +319,7 @@ QString TfrmKeeperGroup::AskViewFileName(QWidget* owner) {
     dialog->setDefaultSuffix(QStringLiteral("kgp"));
     // The overwrite question is the program's own.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setNameFilter(
         QtFileFilter(Text(QStringLiteral("MAIN"), QStringLiteral("KeeperGroupFilter"),
                           QStringLiteral("View Files (*.kgp)|*.kgp"))));
