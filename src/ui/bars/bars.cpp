@@ -345,7 +345,7 @@ bool TBars::BelongsToWindow(QObject* object) const {
 bool TBars::eventFilter(QObject* watched, QEvent* event) {
     // The program's hint handler: the long part of every hint in this window or its menus goes
     // to the status bar's text panel.
-    if (event->type() == QEvent::StatusTip && BelongsToWindow(watched)) {
+    if (event->type() == QEvent::StatusTip && status_ && BelongsToWindow(watched)) {
         status_->ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }

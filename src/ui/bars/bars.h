@@ -121,7 +121,7 @@ private:
     TTopPanel* top_ = nullptr;
     TButtonRow* menuBar_ = nullptr;
     TButtonRow* toolBar_ = nullptr;
-    TStatusBar* status_ = nullptr;
+    QPointer<TStatusBar> status_;  // the window may free it before this object
     bars::TMenuBarChevron* menuChevron_ = nullptr;
     bars::TLanguageMenu* languages_ = nullptr;
     bool locked_ = false;
