@@ -2,6 +2,7 @@
 
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 #include <QXmlStreamReader>
 
@@ -26,7 +28,14 @@ using platform::AutomationService;
 using platform::AutomationStartMode;
 using platform::kAutomationInterface;
 using platform::kAutomationPath;
-using platform::kAutomationService;
+
+// The name the tests serve under: one of this test program's own, so test programs sharing a
+// bus (or a running Brisklet) do not take it from each other.
+QString ServiceName() {
+    return QStringLiteral("%1.Test%2")
+        .arg(QLatin1String(platform::kAutomationService))
+        .arg(QCoreApplication::applicationPid());
+}
 
 // A main window as the automation object sees it.
 class FakeWindow : public platform::AutomationTarget {
@@ -36,18 +45,31 @@ public:
     qint64 id = 0;
     bool failReads = false;
     std::vector<std::pair<QString, bool>> opened;
+    // Every call must come on the thread that owns the window.
+    mutable bool offThread = false;
 
     QString activeTitle() const override {
+        CheckThread();
         if (failReads) throw std::runtime_error("the tab went away");
         return title;
     }
     QString activeUrl() const override {
+        CheckThread();
         if (failReads) throw std::runtime_error("the tab went away");
         return url;
     }
-    qint64 windowId() const override { return id; }
+    qint64 windowId() const override {
+        CheckThread();
+        return id;
+    }
     void openHandedOver(const QString& text, bool newTab) override {
+        CheckThread();
         opened.emplace_back(text, newTab);
+    }
+
+private:
+    void CheckThread() const {
+        if (QThread::currentThread() != qApp->thread()) offThread = true;
     }
 };
 
@@ -73,7 +95,7 @@ ClientResult RunClient(const QString& program, const QStringList& arguments) {
 }
 
 QStringList CallArgs(const QString& method, const QStringList& args) {
-    return QStringList{"call",          "--session",     "--dest",   kAutomationService,
+    return QStringList{"call",          "--session",     "--dest",   ServiceName(),
                        "--object-path", kAutomationPath, "--method", method} +
            args;
 }
@@ -107,7 +129,7 @@ protected:
     }
 
     AutomationService* StartService(platform::AutomationTarget* target) {
-        auto service = std::make_unique<AutomationService>();
+        auto service = std::make_unique<AutomationService>(nullptr, ServiceName());
         service->setTarget(target);
         EXPECT_TRUE(service->start(NewConnection()));
         services_.push_back(std::move(service));
@@ -115,14 +137,19 @@ protected:
     }
 
     QString NameOwner() const {
-        const auto reply =
-            QDBusConnection::sessionBus().interface()->serviceOwner(kAutomationService);
+        const auto reply = QDBusConnection::sessionBus().interface()->serviceOwner(ServiceName());
         return reply.isValid() ? reply.value() : QString();
     }
 
     std::vector<std::unique_ptr<AutomationService>> services_;
     QStringList connectionNames_;
 };
+
+TEST(AutomationNames, TheProgramsServiceName) {
+    EXPECT_EQ(AutomationService().serviceName(), QStringLiteral("Corvane.CorvaneApp"));
+    EXPECT_STREQ(platform::kAutomationPath, "/CorvaneApp");
+    EXPECT_STREQ(platform::kAutomationInterface, "Corvane.ICorvaneApp");
+}
 
 TEST_F(AutomationTest, PropertiesAnswerFromTheWindow) {
     FakeWindow window;
@@ -153,6 +180,7 @@ TEST_F(AutomationTest, PropertiesAnswerFromTheWindow) {
     EXPECT_TRUE(all.out.contains("'ActiveTitle': <'Second'>")) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(QStringLiteral("'Hwnd': <%1>").arg(0x4a00007)))
         << all.out.toStdString();
+    EXPECT_FALSE(window.offThread);
 }
 
 TEST_F(AutomationTest, OpenReachesTheWindowWithTheNewTabFlag) {
@@ -185,13 +213,53 @@ TEST_F(AutomationTest, OpenReachesTheWindowWithTheNewTabFlag) {
 
     // The other standard tool, as the description shows it.
     const ClientResult send = RunClient(
-        "dbus-send",
-        {"--session", "--print-reply", QStringLiteral("--dest=%1").arg(kAutomationService),
-         kAutomationPath, QStringLiteral("%1.Open").arg(kAutomationInterface),
-         "string:https://example.org/a b", "boolean:false"});
+        "dbus-send", {"--session", "--print-reply", QStringLiteral("--dest=%1").arg(ServiceName()),
+                      kAutomationPath, QStringLiteral("%1.Open").arg(kAutomationInterface),
+                      "string:https://example.org/a b", "boolean:false"});
     EXPECT_EQ(send.exitCode, 0) << send.err.toStdString();
     ASSERT_EQ(window.opened.size(), cases.size() + 1);
     EXPECT_EQ(window.opened.back(), std::make_pair(QString("https://example.org/a b"), false));
+    EXPECT_FALSE(window.offThread);
+}
+
+TEST_F(AutomationTest, WrongCallsAreRefusedAndChangeNothing) {
+    FakeWindow window;
+    window.title = "kept";
+    StartService(&window);
+    struct Case {
+        QStringList args;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        // The properties are read-only.
+        {CallArgs("org.freedesktop.DBus.Properties.Set",
+                  {kAutomationInterface, "ActiveTitle", "<'changed'>"}),
+         "PropertyReadOnly"},
+        {CallArgs("org.freedesktop.DBus.Properties.Get", {kAutomationInterface, "Title"}),
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        // Open needs both its arguments with their types.
+        {CallArgs(QStringLiteral("%1.Open").arg(kAutomationInterface), {"http://a.test/"}),
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+
+        {CallArgs(QStringLiteral("%1.Close").arg(kAutomationInterface), {}),
+         "org.freedesktop.DBus.Error.UnknownMethod"},
+    };
+    for (const Case& c : cases) {
+        const ClientResult call = RunClient("gdbus", c.args);
+        ASSERT_TRUE(call.finished);
+        EXPECT_NE(call.exitCode, 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(call.err.contains(c.error)) << call.err.toStdString();
+    }
+    // A flag of another type (gdbus checks types itself, dbus-send does not).
+    const ClientResult typed = RunClient(
+        "dbus-send", {"--session", "--print-reply", QStringLiteral("--dest=%1").arg(ServiceName()),
+                      kAutomationPath, QStringLiteral("%1.Open").arg(kAutomationInterface),
+                      "string:http://a.test/", "int32:1"});
+    EXPECT_NE(typed.exitCode, 0);
+    EXPECT_TRUE(typed.err.contains("org.freedesktop.DBus.Error.InvalidArgs"))
+        << typed.err.toStdString();
+    EXPECT_TRUE(window.opened.empty());
+    EXPECT_EQ(GetProperty("ActiveTitle").out, "(<'kept'>,)");
 }
 
 TEST_F(AutomationTest, WithoutAWindowTextsAreEmptyAndOpenDoesNothing) {
@@ -237,7 +305,7 @@ TEST_F(AutomationTest, IntrospectionListsExactlyTheFourMembers) {
     FakeWindow window;
     StartService(&window);
     const ClientResult introspect =
-        RunClient("gdbus", {"introspect", "--session", "--xml", "--dest", kAutomationService,
+        RunClient("gdbus", {"introspect", "--session", "--xml", "--dest", ServiceName(),
                             "--object-path", kAutomationPath});
     ASSERT_EQ(introspect.exitCode, 0) << introspect.err.toStdString();
 
@@ -272,7 +340,7 @@ TEST_F(AutomationTest, IntrospectionListsExactlyTheFourMembers) {
         }
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_TRUE(interfaces.contains(kAutomationInterface)) << interfaces.join(',').toStdString();
+    EXPECT_EQ(interfaces.count(kAutomationInterface), 1) << interfaces.join(',').toStdString();
     members.sort();
     EXPECT_EQ(members, QStringList({"method Open", "property ActiveTitle s read",
                                     "property ActiveUrl s read", "property Hwnd i read"}));
@@ -286,7 +354,7 @@ TEST_F(AutomationTest, ALaterInstanceQueuesAndTakesOverWhenTheFirstEnds) {
     second.title = "second";
     AutomationService* one = StartService(&first);
     ASSERT_TRUE(one->ownsName());
-    auto two = std::make_unique<AutomationService>();
+    auto two = std::make_unique<AutomationService>(nullptr, ServiceName());
     two->setTarget(&second);
     QSignalSpy acquired(two.get(), &AutomationService::nameAcquired);
     ASSERT_TRUE(two->start(NewConnection()));

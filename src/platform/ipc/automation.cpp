@@ -195,8 +195,10 @@ qint64 NativeWindowId(const QWidget* widget) {
     return qint64(handle->winId());
 }
 
-AutomationService::AutomationService(QObject* parent)
-    : QObject(parent), bus_(QStringLiteral("brisklet-automation-none")) {}
+AutomationService::AutomationService(QObject* parent, const QString& serviceName)
+    : QObject(parent),
+      serviceName_(serviceName),
+      bus_(QStringLiteral("brisklet-automation-none")) {}
 
 AutomationService::~AutomationService() {
     stop();
@@ -231,14 +233,14 @@ bool AutomationService::start(const QDBusConnection& bus) {
             &AutomationService::onNameAcquired);
     connect(busInterface, &QDBusConnectionInterface::serviceUnregistered, this,
             &AutomationService::onNameLost);
-    const auto reply = busInterface->registerService(
-        QLatin1String(kAutomationService), QDBusConnectionInterface::QueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const auto reply =
+        busInterface->registerService(serviceName_, QDBusConnectionInterface::QueueService,
+                                      QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
         ReportLine(QStringLiteral("Brisklet: the name %1 could not be requested: %2")
-                       .arg(QLatin1String(kAutomationService), reply.error().message()));
+                       .arg(serviceName_, reply.error().message()));
     } else if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        onNameAcquired(QLatin1String(kAutomationService));
+        onNameAcquired(serviceName_);
     }
     return true;
 }
@@ -248,7 +250,7 @@ void AutomationService::stop() {
     started_ = false;
     if (QDBusConnectionInterface* busInterface = bus_.interface()) {
         busInterface->disconnect(this);
-        if (bus_.isConnected()) busInterface->unregisterService(QLatin1String(kAutomationService));
+        if (bus_.isConnected()) busInterface->unregisterService(serviceName_);
     }
     bus_.unregisterObject(QLatin1String(kAutomationPath));
     delete export_;
@@ -260,13 +262,13 @@ void AutomationService::stop() {
 }
 
 void AutomationService::onNameAcquired(const QString& name) {
-    if (name != QLatin1String(kAutomationService) || ownsName_) return;
+    if (name != serviceName_ || ownsName_) return;
     ownsName_ = true;
     emit nameAcquired();
 }
 
 void AutomationService::onNameLost(const QString& name) {
-    if (name != QLatin1String(kAutomationService) || !ownsName_) return;
+    if (name != serviceName_ || !ownsName_) return;
     ownsName_ = false;
     emit nameLost();
 }

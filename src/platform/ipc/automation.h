@@ -75,8 +75,13 @@ class AutomationExport;
 class AutomationService : public QObject {
     Q_OBJECT
 public:
-    explicit AutomationService(QObject* parent = nullptr);
+    // `serviceName` is the name asked for on the bus; another name serves only to keep test
+    // runs on a shared bus apart.
+    explicit AutomationService(QObject* parent = nullptr,
+                               const QString& serviceName = QLatin1String(kAutomationService));
     ~AutomationService() override;
+
+    QString serviceName() const { return serviceName_; }
 
     // The window the calls are answered from; nullptr while there is none. The target must
     // outlive its setting: set nullptr before destroying it.
@@ -104,6 +109,7 @@ private:
     void onNameAcquired(const QString& name);
     void onNameLost(const QString& name);
 
+    QString serviceName_;
     AutomationTarget* target_ = nullptr;
     AutomationExport* export_ = nullptr;
     QDBusConnection bus_;
