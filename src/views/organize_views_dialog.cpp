@@ -63,6 +63,8 @@ TfrmKeeperGroup::TfrmKeeperGroup(QWidget* owner, const QString& viewFile)
     lstSites->setRootIsDecorated(false);
     lstSites->setItemsExpandable(false);
     lstSites->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // With the other columns hidden the name column would otherwise stretch to the edge.
+    lstSites->header()->setStretchLastSection(false);
     lstSites->setColumnWidth(NameColumn, 465);
     // The rows carry the address and the lock mark; only the name is shown.
     lstSites->setColumnHidden(LocationColumn, true);
