@@ -5,7 +5,10 @@
 #include "core/string_loader.h"
 #include "platform/engine/engine_process.h"
 #include "platform/engine/url_blocking.h"
+#include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -58,6 +61,13 @@ int RunBrisklet(const QStringList& arguments) {
     SystemStartupTasks tasks;
     if (!ParseCommandLine(arguments, tasks)) return 0;
 
+    // The bus may start Brisklet for a caller; "-RegServer"/"-UnregServer" only do that part.
+    if (const auto exitCode = platform::ApplyAutomationRegistration(
+            arguments, QCoreApplication::applicationFilePath()))
+        return *exitCode;
+    platform::AutomationService automation;
+    automation.start();
+
     // Whether another instance runs makes no difference: every launch is an instance of its own.
     platform::HandOverServerRunning();
     if (!AllowNewInstance()) return 0;
@@ -71,11 +81,26 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {
         window->OpenHandedOver(text, newTab);
     });
+    platform::FunctionAutomationTarget automationTarget;
+    automationTarget.title = [w = mainWindow.get()] {
+        TBrowserTab* tab = w->Tabs() ? w->Tabs()->ActiveTab() : nullptr;
+        return tab ? tab->TitleText() : QString();
+    };
+    automationTarget.url = [w = mainWindow.get()] {
+        TBrowserTab* tab = w->Tabs() ? w->Tabs()->ActiveTab() : nullptr;
+        return tab ? tab->CurrentURL() : QString();
+    };
+    automationTarget.window = [w = mainWindow.get()] { return platform::NativeWindowId(w); };
+    automationTarget.open = [w = mainWindow.get()](const QString& text, bool newTab) {
+        w->OpenHandedOver(text, newTab);
+    };
+    automation.setTarget(&automationTarget);
     QObject::connect(mainWindow.get(), &TfrmMain::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     mainWindow->show();
     const int exitCode = QApplication::exec();
 
+    automation.setTarget(nullptr);
     handOver.setHandler({});
     handOver.stop();
     mainWindow.reset();
