@@ -130,12 +130,15 @@ void DownloadManager::TryFinish(platform::Download* download) {
 }
 
 void DownloadManager::Remove(platform::Download* download, const QString& path, bool ok) {
+    bool found = false;
     for (int i = 0; i < items_.size(); ++i) {
         if (items_[i].download == download) {
             items_.removeAt(i);
+            found = true;
             break;
         }
     }
+    if (!found) return;  // already ended
     download->deleteLater();
     ReportStatus();
     emit downloadFinished(path, ok);

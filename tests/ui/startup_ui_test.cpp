@@ -2,9 +2,13 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
+#include "platform/engine/scripted_browser.h"
 #include "platform/ipc/handover.h"
 #include "platform/registry/registry_store.h"
+#include "platform/shell/shell_folders.h"
 #include "platform/system/default_browser.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
 #include "support/test_env.h"
@@ -81,11 +85,29 @@ private:
     QTimer watchdog_;
 };
 
+// The addresses of a window's tabs, in strip order.
+QStringList TabUrls(const TfrmMain& main) {
+    QStringList urls;
+    for (const TBrowserTab* tab : main.Tabs()->AllTabs()) urls << tab->CurrentURL();
+    return urls;
+}
+
 class StartupUiTest : public ::testing::Test {
 protected:
     testsupport::ScopedTestHome home;
-    void SetUp() override { platform::RegistryStore::resetInstance(); }
-    void TearDown() override { platform::RegistryStore::resetInstance(); }
+    QTemporaryDir programFolder;
+    // Pages run on the stand-in engine; the DMS server is known, so no host question comes up.
+    platform::ScopedEngineCreator engines{
+        [](QObject* parent) { return new platform::ScriptedBrowser(parent); }};
+    void SetUp() override {
+        platform::RegistryStore::resetInstance();
+        platform::SetProgramFolderForTesting(programFolder.path());
+        WriteFile(programFolder.filePath("brisk.ini"), "[MAIN]\nHost=dms.example\n");
+    }
+    void TearDown() override {
+        platform::SetProgramFolderForTesting(QString());
+        platform::RegistryStore::resetInstance();
+    }
 };
 
 TEST_F(StartupUiTest, BoingGivesTheAssociationsBackShowsTheBoxAndOpensNoWindow) {
@@ -158,16 +180,13 @@ TEST_F(StartupUiTest, ARunShowsTheMainWindowAndOpensWhatIsHandedOver) {
             servicesDuringRun = AppOptions() && StringLoader();
             windowTitle = main->windowTitle();
             displayName = QGuiApplication::applicationDisplayName();
-            QObject::connect(main, &TfrmMain::addressRequested,
-                             [&](const QString& address, bool newTab) {
-                                 requested << address + (newTab ? " new" : " active");
-                             });
             sender.start();
             stage = Stage::WaitHandOver;
             return false;
         }
         if (stage == Stage::WaitHandOver) {
             if (senderFinished.isEmpty()) return false;
+            requested = TabUrls(*windows.value(0));
             windows.value(0)->close();
             stage = Stage::Closed;
             return true;
@@ -175,13 +194,16 @@ TEST_F(StartupUiTest, ARunShowsTheMainWindowAndOpensWhatIsHandedOver) {
         return true;
     });
 
+    // Closing asks nothing in this run.
+    TCVOptions(&platform::RegistryStore::instance()).SetBool(TCVBoolOption::ConfirmShutdown, false);
     EXPECT_EQ(RunBrisklet({"--cleano", "https://ignored.example/"}), 0);
     EXPECT_TRUE(driver.done);
     EXPECT_FALSE(driver.timedOut);
     EXPECT_TRUE(servicesDuringRun);
-    EXPECT_EQ(windowTitle, "Brisklet");
+    EXPECT_TRUE(windowTitle.endsWith("Brisklet")) << windowTitle.toStdString();
     EXPECT_EQ(displayName, "Brisklet");
-    EXPECT_EQ(requested, QStringList({"https://dms.example/stock new"}));
+    // The home tab on the DMS, the handed-over address in a new tab after it.
+    EXPECT_EQ(requested, QStringList({"http://dms.example", "https://dms.example/stock"}));
     EXPECT_EQ(QString::fromUtf8(sender.readAllStandardOutput()).trimmed(), "0");
     // Taken down in reverse order: nobody serves, the window is gone, the services too.
     EXPECT_FALSE(platform::HandOverServerRunning(socket));
@@ -201,20 +223,13 @@ TEST_F(StartupUiTest, OpenHandedOverRestoresTheWindowAndOpensByKind) {
     ASSERT_TRUE(WriteFile(page, "x"));
 
     TfrmMain main;
-    QStringList events;
-    QObject::connect(&main, &TfrmMain::addressRequested, [&](const QString& a, bool newTab) {
-        events << "address " + a + (newTab ? " new" : " active");
-    });
-    QObject::connect(&main, &TfrmMain::viewRequested,
-                     [&](const QString& path) { events << "view " + path; });
-    QObject::connect(&main, &TfrmMain::navigateRequested, [&](const QString& t, bool newTab) {
-        events << "navigate " + t + (newTab ? " new" : " active");
-    });
+    QStringList views;
+    QObject::connect(&main, &TfrmMain::viewRequested, [&](const QString& path) { views << path; });
 
     // Hidden (as in the tray): shown; nothing to open.
     main.OpenHandedOver("", false);
     EXPECT_TRUE(main.isVisible());
-    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(TabUrls(main), QStringList({"http://dms.example"}));
 
     // Minimised: restored, keeping its maximised state.
     main.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
@@ -222,25 +237,24 @@ TEST_F(StartupUiTest, OpenHandedOverRestoresTheWindowAndOpensByKind) {
     main.OpenHandedOver("", true);
     EXPECT_FALSE(main.isMinimized());
     EXPECT_TRUE(main.isMaximized());
-    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(main.Tabs()->Count(), 1);
 
-    struct Case {
-        QString text;
-        bool newTab;
-        QString event;
-    };
-    const Case cases[] = {
-        {view, true, "view " + view},
-        {dir.filePath("missing.KGP"), true, "address " + dir.filePath("missing.KGP") + " new"},
-        {"https://dms.example/", false, "address https://dms.example/ active"},
-        {shortcut, false, "navigate https://dms.example/a active"},
-        {page, true, "navigate " + page + " new"},
-    };
-    for (const Case& c : cases) {
-        events.clear();
-        main.OpenHandedOver(c.text, c.newTab);
-        EXPECT_EQ(events, QStringList({c.event})) << c.text.toStdString();
-    }
+    // A view goes to the views; the rest opens in tabs (new ones after the active tab).
+    main.OpenHandedOver(view, true);
+    EXPECT_EQ(views, QStringList({view}));
+    EXPECT_EQ(main.Tabs()->Count(), 1);
+
+    const QString missing = dir.filePath("missing.KGP");
+    main.OpenHandedOver(missing, true);
+    EXPECT_EQ(TabUrls(main), QStringList({"http://dms.example", missing}));
+    main.OpenHandedOver("https://dms.example/", false);
+    EXPECT_EQ(TabUrls(main), QStringList({"http://dms.example", "https://dms.example/"}));
+    main.OpenHandedOver(shortcut, false);
+    EXPECT_EQ(TabUrls(main), QStringList({"http://dms.example", "https://dms.example/a"}));
+    main.OpenHandedOver(page, true);
+    EXPECT_EQ(TabUrls(main), QStringList({"http://dms.example", "https://dms.example/a", page}));
+    EXPECT_EQ(main.Tabs()->ActiveTab()->CurrentURL(), page);
+    EXPECT_EQ(views.size(), 1);
 }
 
 TEST_F(StartupUiTest, BringToFrontPrefersTheOpenModalDialog) {

@@ -1,0 +1,340 @@
+#include "ui/main_window_fixture.h"
+
+#include "core/ini_document.h"
+#include "platform/engine/downloads.h"
+#include "ui/dms_host.h"
+#include "ui/downloads.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace mainwindowtest;
+
+namespace {
+
+class MainWindowTest : public MainWindowFixture {
+protected:
+    QInputDialog* HostDialog() const {
+        return window_->findChild<QInputDialog*>(QString::fromLatin1(TfrmMain::kHostDialogName));
+    }
+    void AnswerHost(const QString& answer) {
+        QInputDialog* dialog = HostDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(answer);
+        dialog->accept();
+    }
+};
+
+TEST_F(MainWindowTest, FirstRunAsksForTheHostOnceWritesItAndOpensIt) {
+    struct Case {
+        QString answer;
+        QString url;
+    };
+    const Case cases[] = {
+        {"10.1.2.3", "http://10.1.2.3"},
+        {"  dms.example:8080 ", "http://dms.example:8080"},
+        {"https://secure.example", "https://secure.example"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(programFolder_.filePath("brisk.ini"));
+        Open();
+        ASSERT_NE(HostDialog(), nullptr) << c.answer.toStdString();
+        EXPECT_EQ(window_->findChildren<QInputDialog*>().size(), 1);
+        EXPECT_EQ(HostDialog()->windowTitle(), "Brisklet");
+        EXPECT_EQ(HostDialog()->labelText(), "DMS server name or IP address:");
+        // The home tab stays blank while the question is open.
+        ASSERT_EQ(Tabs()->Count(), 1);
+        EXPECT_TRUE(Home()->IsHomeTab());
+        EXPECT_EQ(Home()->CurrentURL(), "about:blank");
+
+        AnswerHost(c.answer);
+        EXPECT_EQ(
+            core::IniDocument::fromFile(programFolder_.filePath("brisk.ini")).value("MAIN", "Host"),
+            c.answer.trimmed());
+        QTRY_COMPARE(Home()->CurrentURL(), c.url);
+        EXPECT_EQ(window_->DmsHost(), c.answer.trimmed());
+        window_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AnEmptyOrCancelledAnswerLeavesTheHomeTabBlankAndWritesNothing) {
+    for (const bool cancel : {false, true}) {
+        Open();
+        ASSERT_NE(HostDialog(), nullptr);
+        if (cancel) {
+            HostDialog()->reject();
+        } else {
+            AnswerHost("   ");
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(Home()->CurrentURL(), "about:blank");
+        EXPECT_FALSE(QFile::exists(programFolder_.filePath("brisk.ini")));
+        window_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AProgramFolderThatCannotBeWrittenKeepsTheHostInTheUserFile) {
+    platform::SetProgramFolderForTesting(programFolder_.filePath("missing/bin"));
+    EXPECT_EQ(dmshost::ReadHost(), "");
+    EXPECT_EQ(dmshost::WritableFilePath(), dmshost::UserFilePath());
+    EXPECT_TRUE(dmshost::WriteHost(" new.example "));
+    EXPECT_EQ(dmshost::ReadHost(), "new.example");
+    EXPECT_EQ(core::IniDocument::fromFile(dmshost::UserFilePath()).value("MAIN", "Host"),
+              "new.example");
+}
+
+TEST_F(MainWindowTest, ChangingTheHostWithThreeTabsLeavesOnlyTheHomeTabOnTheNewHost) {
+    SetHost("old.example");
+    Open();
+    QTRY_COMPARE(Home()->CurrentURL(), "http://old.example");
+    OpenTab("http://other.example/a");
+    OpenTab("http://other.example/b");
+    ASSERT_EQ(Tabs()->Count(), 3);
+
+    window_->findChild<QAction*>("pmChangeDMS")->trigger();
+    AnswerHost("new.example");
+    QTRY_COMPARE(Tabs()->Count(), 1);
+    QTRY_COMPARE(Home()->CurrentURL(), "http://new.example");
+    EXPECT_EQ(Tabs()->ActiveTab(), Home());
+    EXPECT_EQ(dmshost::ReadHost(), "new.example");
+}
+
+TEST_F(MainWindowTest, TheDmsPageLogsOnAndItsLogOffClosesEveryOtherTab) {
+    SetHost("dms.example");
+    Open();
+    QTRY_COMPARE(Home()->CurrentURL(), "http://dms.example");
+    EXPECT_FALSE(window_->LoggedOn());
+
+    // Another site cannot claim the log-on.
+    TBrowserTab* stranger = OpenTab("http://evil.example/");
+    EngineOf(stranger)->scriptExternalCall("userloggedon");
+    EXPECT_FALSE(window_->LoggedOn());
+
+    EngineOf(Home())->scriptExternalCall("UserLoggedOn");
+    EXPECT_TRUE(window_->LoggedOn());
+    EXPECT_TRUE(window_->CheckLoggedOn());
+    OpenTab("http://dms.example/stock");
+    ASSERT_EQ(Tabs()->Count(), 3);
+
+    EngineOf(Home())->scriptExternalCall("userloggedoff");
+    EXPECT_FALSE(window_->LoggedOn());
+    QTRY_COMPARE(Tabs()->Count(), 1);
+    EXPECT_EQ(Tabs()->AllTabs().first(), Home());
+
+    // Logged off: a view or favorite only gets the notice.
+    ConfirmAnswerer answer(true, false);
+    EXPECT_FALSE(window_->CheckLoggedOn());
+    EXPECT_EQ(answer.answered, 1);
+    EXPECT_EQ(answer.caption, "Brisklet");
+    EXPECT_EQ(answer.text,
+              "You may not open Views or Favorites until you have logged on to the DMS server.");
+}
+
+TEST_F(MainWindowTest, TheShutdownQuestionAndItsCheckBox) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::ConfirmShutdown, true);
+    Open();
+    OpenTab("http://dms.example/a");
+    OpenTab("http://dms.example/b");
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+
+    {
+        // "No" with "Don't ask me again" ticked: everything stays, the question is switched off.
+        ConfirmAnswerer answer(false, true);
+        window_->close();
+        QTRY_COMPARE(answer.answered, 1);
+        EXPECT_EQ(answer.caption, "Close Brisklet");
+        EXPECT_EQ(answer.title, "Close Brisklet?");
+        EXPECT_TRUE(answer.checkShown);
+        QTRY_VERIFY(!window_->IsClosingRunning());
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(Tabs()->Count(), 3);
+        EXPECT_TRUE(closed.isEmpty());
+        EXPECT_FALSE(Options().GetBool(TCVBoolOption::ConfirmShutdown));
+    }
+    {
+        // Not asked again: the tabs close and the window goes.
+        ConfirmAnswerer answer(true, false);
+        window_->close();
+        QTRY_COMPARE(closed.size(), 1);
+        EXPECT_EQ(answer.answered, 0);
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(Tabs()->Count(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, APageThatRefusesToUnloadKeepsTheWindowOpen) {
+    SetHost("dms.example");
+    Open();
+    TBrowserTab* page = OpenTab("http://dms.example/form");
+    EngineOf(page)->setUnloadAnswer(false);
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+
+    window_->close();
+    QTRY_VERIFY(!window_->IsClosingRunning());
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->IsShuttingDown());
+    EXPECT_EQ(Tabs()->Count(), 2);
+
+    // The home tab's page may refuse too.
+    EngineOf(page)->setUnloadAnswer(true);
+    EngineOf(Home())->setUnloadAnswer(false);
+    window_->close();
+    QTRY_VERIFY(!window_->IsClosingRunning());
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_EQ(Tabs()->Count(), 1);
+
+    EngineOf(Home())->setUnloadAnswer(true);
+    window_->close();
+    QTRY_COMPARE(closed.size(), 1);
+}
+
+TEST_F(MainWindowTest, ARunningDownloadIsAskedAboutBeforeClosing) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::ConfirmShutdown, true);
+    Open();
+    QTemporaryDir dir;
+    auto* download = new platform::ScriptedDownload("http://dms.example/report.pdf", "report.pdf",
+                                                    dir.filePath("partial"));
+    QPointer<platform::ScriptedDownload> guard(download);
+    window_->Downloads()->Add(download);
+    EXPECT_EQ(window_->Downloads()->activeCount(), 1);
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+
+    {
+        ConfirmAnswerer answer(false, false);
+        window_->close();
+        QTRY_COMPARE(answer.answered, 1);
+        // The download question replaces the shutdown question.
+        EXPECT_EQ(answer.caption, "Downloads in Progress");
+        EXPECT_FALSE(answer.checkShown);
+        QTRY_VERIFY(!window_->IsClosingRunning());
+        EXPECT_TRUE(closed.isEmpty());
+    }
+
+    // Saved where the user says once it is complete.
+    auto* dialog = window_->findChild<QFileDialog*>(DownloadManager::kSaveDialogName);
+    ASSERT_NE(dialog, nullptr);
+    const QString target = dir.filePath("saved.pdf");
+    QSignalSpy finished(window_->Downloads(), &DownloadManager::downloadFinished);
+    dialog->selectFile(target);
+    static_cast<QDialog*>(dialog)->accept();
+    guard->scriptComplete("%PDF-1.4 test");
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), target);
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "%PDF-1.4 test");
+    EXPECT_FALSE(QFile::exists(dir.filePath("partial")));
+    EXPECT_EQ(window_->Downloads()->activeCount(), 0);
+}
+
+TEST_F(MainWindowTest, ARefusedDownloadStopsAndLeavesNothing) {
+    SetHost("dms.example");
+    Open();
+    QTemporaryDir dir;
+    auto* download = new platform::ScriptedDownload("http://dms.example/a.zip", "a.zip",
+                                                    dir.filePath("partial"));
+    QPointer<platform::ScriptedDownload> guard(download);
+    window_->Downloads()->Add(download);
+    QSignalSpy finished(window_->Downloads(), &DownloadManager::downloadFinished);
+    window_->findChild<QFileDialog*>(DownloadManager::kSaveDialogName)->reject();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(window_->Downloads()->count(), 0);
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->cancelCount(), 1);
+}
+
+TEST_F(MainWindowTest, SettingsAreWrittenAtExitMaximisedOrNot) {
+    SetHost("dms.example");
+    struct Case {
+        bool maximised;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        Options().SetInt(TCVIntOption::Left, 11);
+        Options().SetInt(TCVIntOption::Top, 12);
+        Options().SetInt(TCVIntOption::Width, 700);
+        Options().SetInt(TCVIntOption::Height, 500);
+        Options().SetBool(TCVBoolOption::BoldActiveTab, false);
+        Options().SetBool(TCVBoolOption::OpenNewAtEnd, true);
+        Options().SetBool(TCVBoolOption::FullScreen, true);
+        Open();
+        EXPECT_EQ(window_->pos(), QPoint(11, 12));
+        EXPECT_EQ(window_->size(), QSize(700, 500));
+        if (c.maximised) {
+            window_->showMaximized();
+        } else {
+            // A place left of the primary screen is a real place on another screen.
+            window_->move(-300, 40);
+            window_->resize(640, 480);
+        }
+        window_.reset();
+
+        EXPECT_EQ(Options().GetBool(TCVBoolOption::Maximized), c.maximised);
+        if (c.maximised) {
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Left), 11);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Top), 12);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Width), 700);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Height), 500);
+        } else {
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Left), -300);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Top), 40);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Width), 640);
+            EXPECT_EQ(Options().GetInt(TCVIntOption::Height), 480);
+        }
+        // The switches every run starts with are what is written back.
+        EXPECT_TRUE(Options().GetBool(TCVBoolOption::BoldActiveTab));
+        EXPECT_FALSE(Options().GetBool(TCVBoolOption::OpenNewAtEnd));
+        EXPECT_TRUE(Options().GetBool(TCVBoolOption::OpenNewInForeground));
+        EXPECT_FALSE(Options().GetBool(TCVBoolOption::FullScreen));
+        EXPECT_FALSE(Options().GetBool(TCVBoolOption::UsePopupKeeper));
+        EXPECT_TRUE(Options().GetBool(TCVBoolOption::ViewStatusBar));
+        Options().SetBool(TCVBoolOption::Maximized, false);
+    }
+}
+
+TEST_F(MainWindowTest, BlockedCountsAreAddedToTheStoredOnes) {
+    SetHost("dms.example");
+    Options().SetInt(TCVIntOption::PopupBlockCount, 5);
+    Options().SetInt(TCVIntOption::BlockCount, 7);
+    Open();
+    window_->CountBlockedPopup();
+    window_->CountBlockedPopup();
+    window_->CountBlockedUrl();
+    window_.reset();
+    EXPECT_EQ(Options().GetInt(TCVIntOption::PopupBlockCount), 7);
+    EXPECT_EQ(Options().GetInt(TCVIntOption::BlockCount), 8);
+}
+
+TEST_F(MainWindowTest, CaptionTrimAboutAndTheReducedCommandSet) {
+    SetHost("dms.example");
+    Open();
+    EngineOf(Home())->scriptTitleChange("Dashboard");
+    EXPECT_EQ(window_->windowTitle(), "Dashboard - Brisklet");
+
+    EXPECT_TRUE(window_->TrimTimer()->isActive());
+    EXPECT_EQ(window_->TrimTimer()->interval(), 300000);
+
+    for (const char* name : {"pmTabHome", "pmTabLocked", "pmHideFromCloseAll", "pmAddTo"}) {
+        QAction* item = Tabs()->TabMenu()->findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_FALSE(item->isVisible()) << name;
+    }
+    EXPECT_TRUE(Tabs()->TabMenu()->findChild<QAction*>("pmTabRefresh")->shortcut().isEmpty());
+    EXPECT_TRUE(window_->findChild<QAction*>("pmChangeDMS")->isVisible());
+
+    TfrmMain::SetEngineVersion("102.0");
+    ConfirmAnswerer answer(true, false);
+    window_->ShowAbout();
+    EXPECT_EQ(answer.caption, "Brisklet");
+    EXPECT_TRUE(answer.text.contains("Browser engine version: 102.0 ["))
+        << answer.text.toStdString();
+}
+
+}  // namespace
