@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/folders.h"
 #include "core/string_loader.h"
 #include "ui/confirm.h"
 #include "views/keeper_group.h"
@@ -38,7 +40,10 @@ void WhenModal(std::function<void(T*)> answer) {
             poll->deleteLater();
             answer(box);
         } else if (elapsed->elapsed() > 5000) {
-            ADD_FAILURE() << "the box was not shown";
+            ADD_FAILURE() << "the box was not shown; modal: "
+                          << (QApplication::activeModalWidget()
+                                  ? QApplication::activeModalWidget()->metaObject()->className()
+                                  : "none");
             poll->deleteLater();
             if (QWidget* other = QApplication::activeModalWidget()) other->close();
         }
@@ -199,8 +204,11 @@ TEST_F(OrganizeViewsDialogTest, RenameTrimsRefusesAnEmptyEditAndAcceptsBlanksAsN
     WriteView();
     auto d = Open();
     Select(*d, 0);
+    const int closedHeight = d->height();
     QTest::mouseClick(d->cmdUpdate, Qt::LeftButton);
     ASSERT_TRUE(d->IsEditing());
+    EXPECT_TRUE(d->grpEdit->isVisible());
+    EXPECT_GT(d->height(), closedHeight) << "the dialog grows to hold the edit";
     EXPECT_EQ(d->EditIndex(), 0);
     EXPECT_EQ(d->edtTitle->text(), "News");
     EXPECT_TRUE(d->edtTitle->hasFocus());
@@ -221,6 +229,7 @@ TEST_F(OrganizeViewsDialogTest, RenameTrimsRefusesAnEmptyEditAndAcceptsBlanksAsN
     QTest::keyClick(d->edtTitle, Qt::Key_Return);
     EXPECT_FALSE(d->IsEditing());
     EXPECT_EQ(Names(*d)[0], "Daily");
+    EXPECT_EQ(d->height(), closedHeight) << "and shrinks back";
     EXPECT_TRUE(d->cmdOK->isDefault());
     EXPECT_TRUE(d->lstSites->hasFocus());
     EXPECT_TRUE(d->isVisible());
@@ -359,6 +368,55 @@ TEST_F(OrganizeViewsDialogTest, AViewWithoutEntriesShowsNoRows) {
     QTest::mouseClick(d->cmdOK, Qt::LeftButton);
     EXPECT_TRUE(Read(path_).contains("a=b"));
     EXPECT_TRUE(SavedLines().isEmpty());
+}
+
+TEST_F(OrganizeViewsDialogTest, TheSaveQuestionOffersTheViewsFolderAndAsksBeforeOverwriting) {
+    const QString folder = GetViewsFolder();
+    const QString existing = QDir(folder).filePath("Old.kgp");
+    ASSERT_TRUE(Write(existing, "[KeeperGroup]\r\n"));
+
+    struct Case {
+        QString typed;
+        bool overwrite;  // the answer to the overwrite question, when asked
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Fresh", false, QDir(folder).filePath("Fresh.kgp")},
+        {"Old.kgp", true, existing},
+        {"Old.kgp", false, QString()},
+    };
+    for (const Case& c : cases) {
+        QString title, directory;
+        QStringList filters;
+        bool asked = false;
+        WhenModal<QFileDialog>([&](QFileDialog* files) {
+            title = files->windowTitle();
+            directory = files->directory().absolutePath();
+            filters = files->nameFilters();
+            // Typed, as a user would: the folder listing fills in on its own time.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(c.typed);
+            if (QFileInfo::exists(QDir(folder).filePath(c.typed))) {
+                WhenModal<TfrmConfirm>([&](TfrmConfirm* box) {
+                    asked = true;
+                    EXPECT_EQ(box->Mmo->text(), loader_.GetText("GLOBAL", "KeeperGroupDuplicate"));
+                    EXPECT_EQ(box->cmdOK->text(), "Yes");
+                    EXPECT_EQ(box->cmdCancel->text(), "No");
+                    QTest::mouseClick(c.overwrite ? box->cmdOK : box->cmdCancel, Qt::LeftButton);
+                });
+            }
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        EXPECT_EQ(Dialog::AskViewFileName(window_.get()), c.expected) << c.typed.toStdString();
+        EXPECT_EQ(title, "View");
+        EXPECT_EQ(QDir(directory), QDir(folder));
+        EXPECT_EQ(filters, QStringList{"View Files (*.kgp) (*.kgp)"});
+        EXPECT_EQ(asked, c.typed == "Old.kgp");
+    }
+    EXPECT_EQ(Read(existing), "[KeeperGroup]\r\n") << "asking writes nothing";
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("Fresh.kgp")));
+    QFile::remove(existing);
 }
 
 }  // namespace

@@ -330,8 +330,10 @@ TEST_F(TabListDialogsTest, OpenDialogBrowsePutsTheChosenFileInTheBox) {
             filters = files->nameFilters();
             mode = files->fileMode();
             resolvesLinks = !files->testOption(QFileDialog::DontResolveSymlinks);
-            files->setDirectory(dir.path());
-            files->selectFile(page);
+            // Typed, as a user would: the folder listing fills in on its own time.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(page);
             QMetaObject::invokeMethod(files, "accept");
         });
         QTest::mouseClick(d->cmdBrowse, Qt::LeftButton);
