@@ -1,0 +1,126 @@
+// The main window on the real engine against a small DMS served on 127.0.0.1.
+
+#include "core/options.h"
+#include "core/string_loader.h"
+#include "platform/registry/registry_store.h"
+#include "platform/shell/shell_folders.h"
+#include "support/test_env.h"
+#include "tabs/browser_tab.h"
+#include "tabs/page_control.h"
+#include "tabs/tab_manager.h"
+#include "ui/main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Serves fixed pages by path over HTTP/1.0.
+class PageServer : public QObject {
+public:
+    PageServer() {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    const QByteArray path = request.split(' ').value(1);
+                    const QByteArray body = pages.value(path, "<html><body>none</body></html>");
+                    socket->write(
+                        "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    QHash<QByteArray, QByteArray> pages;
+
+private:
+    QTcpServer server_;
+};
+
+class MainWindowE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::RegistryStore::resetInstance();
+        options_ = std::make_unique<TCVOptions>();
+        SetAppOptions(options_.get());
+        SetStringLoader(&loader_);
+        options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
+        platform::SetProgramFolderForTesting(programFolder_.path());
+        // The DMS logs the user on as it loads and then opens a window of its own.
+        server_.pages.insert("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
+              window.addEventListener('load', function () {
+                window.external.userloggedon();
+                setTimeout(function () { window.open('/child', '_blank'); }, 300);
+              });
+            </script></body></html>)");
+        server_.pages.insert("/logoff", R"(<html><head><title>Bye</title></head><body><script>
+              window.external.userloggedoff();
+            </script></body></html>)");
+        server_.pages.insert("/child",
+                             "<html><head><title>Child</title></head><body>child</body>"
+                             "</html>");
+        QFile ini(programFolder_.filePath("brisk.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[MAIN]\nHost=" + server_.host().toUtf8() + "\n");
+    }
+    void TearDown() override {
+        window_.reset();
+        platform::SetProgramFolderForTesting(QString());
+        SetStringLoader(nullptr);
+        SetAppOptions(nullptr);
+        options_.reset();
+        platform::RegistryStore::resetInstance();
+    }
+
+    testsupport::ScopedTestHome home_;
+    QTemporaryDir programFolder_;
+    PageServer server_;
+    std::unique_ptr<TCVOptions> options_;
+    TStringLoader loader_;
+    std::unique_ptr<TfrmMain> window_;
+};
+
+TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffClosesThem) {
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    const QString dms = QStringLiteral("http://") + server_.host();
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->CurrentURL().startsWith(dms) &&
+                                 tabs->HomeTab()->LoadState() == 2,
+                             30000);
+    EXPECT_EQ(tabs->Count(), 1);
+
+    // The DMS page reports the log-on through its external object.
+    QTRY_VERIFY_WITH_TIMEOUT(window_->LoggedOn(), 10000);
+
+    // A window the page opens arrives as a pending tab that shows up active once it passed.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 10000);
+    TBrowserTab* child = tabs->TabAt(1);
+    ASSERT_NE(child, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(child->TabVisible(), 10000);
+    EXPECT_EQ(tabs->ActiveTab(), child);
+    QTRY_VERIFY_WITH_TIMEOUT(child->CurrentURL().endsWith("/child") && child->LoadState() == 2,
+                             20000);
+
+    tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/logoff"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->LoggedOn(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 1, 20000);
+    EXPECT_EQ(tabs->ActiveTab(), tabs->HomeTab());
+}
+
+}  // namespace
