@@ -994,7 +994,7 @@ TEST_F(SiteIconTest, ClosedTabDropsItsDownload) {
     const QString late = UniqueHost("late");
     const QString after = UniqueHost("after");
     server_.icons.insert(late, IcoBytes(Qt::blue));
-    LoadedTab(QStringLiteral("http://dms.example/"));
+    LoadedTab(QStringLiteral("about:blank"));  // so that the tab below is not the only one
     QPointer<TBrowserTab> tab = LoadedTab(QStringLiteral("http://%1/").arg(late));
     tab->CloseTabNow();
     QTRY_VERIFY(!tab);
