@@ -1,0 +1,226 @@
+#include "tabs/popup_form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include "browser/keeper_browser.h"
+#include "platform/engine/browser_engine.h"
+#include "platform/registry/registry_store.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_host.h"
+#include "ui/image_lists.h"
+
+namespace {
+
+const char* const kProductName = "Brisklet";
+const char* const kPlacementKey = "Software\\Microsoft\\Internet Explorer\\Main";
+const char* const kPlacementValue = "Window_Placement";
+// A window-placement record: length, flags, show command, minimised and maximised positions
+// (28 bytes), then the normal rectangle.
+constexpr int kPlacementSize = 44;
+constexpr int kNormalRectOffset = 28;
+
+// A browser nobody sees that takes a new window for the external browser gives up after this.
+constexpr int kExternalWindowTimeoutMs = 60000;
+
+qint32 ReadInt32(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+QSize ScreenSizeOf(const QWidget* widget) {
+    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+// True when some part of the rectangle lies on a screen (a window restored entirely off every
+// screen could not be reached).
+bool OnSomeScreen(const QRect& rect) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return true;
+    for (const QScreen* screen : screens) {
+        if (screen->geometry().intersects(rect)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<QRect> TPopupForm::SavedPlacement(platform::RegistryStore& store) {
+    const std::optional<platform::RegValue> value = store.value(
+        platform::Hive::CurrentUser, QLatin1String(kPlacementKey), QLatin1String(kPlacementValue));
+    if (!value || value->type != platform::RegType::Binary) return std::nullopt;
+    if (value->bytes.size() != kPlacementSize) return std::nullopt;
+    const qint32 left = ReadInt32(value->bytes, kNormalRectOffset);
+    const qint32 top = ReadInt32(value->bytes, kNormalRectOffset + 4);
+    const qint32 right = ReadInt32(value->bytes, kNormalRectOffset + 8);
+    const qint32 bottom = ReadInt32(value->bytes, kNormalRectOffset + 12);
+    // Compared in 64 bits: the record's numbers may be anything.
+    if (qint64(right) <= qint64(left) || qint64(bottom) <= qint64(top)) return std::nullopt;
+    if (qint64(right) - left > 1000000 || qint64(bottom) - top > 1000000) return std::nullopt;
+    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+}
+
+QString TPopupForm::CaptionFor(const QString& title) {
+    const QString product = QLatin1String(kProductName);
+    return title.isEmpty() ? product : title + QLatin1String(" - ") + product;
+}
+
+platform::BrowserEngine* TPopupForm::OpenForNewWindow(QWidget* opener, TTabHost* host,
+                                                      const platform::NewWindowRequest& request,
+                                                      platform::RegistryStore* store) {
+    auto* form = new TPopupForm(opener, host, store);
+    form->ApplyRequestedGeometry(request.requestedGeometry());
+    form->show();
+    return form->Engine();
+}
+
+TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore* store)
+    : QWidget(opener, Qt::Window), host_(host) {
+    setObjectName(QStringLiteral("PopupForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(CaptionFor(QString()));
+    setWindowIcon(AppIcon());
+    resize(kDesignWidth, kDesignHeight);
+
+    platform::RegistryStore& registry = store ? *store : platform::RegistryStore::instance();
+    if (const std::optional<QRect> placement = SavedPlacement(registry);
+        placement && OnSomeScreen(*placement)) {
+        move(placement->topLeft());
+        resize(placement->size());
+    }
+
+    browser_ = new TKeeperBrowser(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    browser_->setFocusPolicy(Qt::StrongFocus);
+
+    platform::BrowserEngine* engine = browser_->Engine();
+    // The window's caption follows the page title; the browser keeps no titles of its own here.
+    disconnect(engine, &platform::BrowserEngine::TitleChange, browser_, nullptr);
+    connect(engine, &platform::BrowserEngine::TitleChange, this, &TPopupForm::HandleTitleChange);
+    connect(engine, &platform::BrowserEngine::ClientToHostWindow, this,
+            &TPopupForm::HandleClientToHostWindow);
+    connect(engine, &platform::BrowserEngine::WindowSetWidth, this, [this](int) {
+        if (requestedWidth_ > 0) resize(requestedWidth_, height());
+    });
+    connect(engine, &platform::BrowserEngine::WindowSetHeight, this, [this](int) {
+        if (requestedHeight_ > 0) resize(width(), requestedHeight_);
+    });
+    connect(engine, &platform::BrowserEngine::WindowSetLeft, this,
+            [this](int left) { move(left, y()); });
+    connect(engine, &platform::BrowserEngine::WindowSetTop, this,
+            [this](int top) { move(x(), top); });
+    connect(engine, &platform::BrowserEngine::NewWindow2, this, &TPopupForm::HandleNewWindow2);
+    connect(engine, &platform::BrowserEngine::WindowClosing, this,
+            &TPopupForm::HandleWindowClosing);
+    connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { nextNewPopup_ = true; });
+    connect(browser_, &TKeeperBrowser::OnNextNewExternal, this,
+            [this] { nextNewExternal_ = true; });
+}
+
+TPopupForm::~TPopupForm() = default;
+
+platform::BrowserEngine* TPopupForm::Engine() const {
+    return browser_->Engine();
+}
+
+void TPopupForm::ApplyRequestedGeometry(const QRect& geometry) {
+    if (geometry.width() <= 0 || geometry.height() <= 0) return;
+    requestedWidth_ = geometry.width();
+    requestedHeight_ = geometry.height();
+    resize(requestedWidth_, requestedHeight_);
+    // A request that names no position leaves the window where it was placed.
+    if (!geometry.topLeft().isNull()) move(geometry.topLeft());
+}
+
+void TPopupForm::HandleClientToHostWindow(int* width, int* height) {
+    requestedWidth_ = *width;
+    requestedHeight_ = *height;
+    // The engine's own resizing is answered with a size it cannot use: the window sets its
+    // client area itself from the stored request.
+    const QSize screen = ScreenSizeOf(this);
+    *width += screen.width() + 1;
+    *height += screen.height() + 1;
+}
+
+void TPopupForm::HandleTitleChange(const QString& title) {
+    setWindowTitle(CaptionFor(title));
+}
+
+void TPopupForm::HandleNewWindow2(platform::NewWindowRequest* request) {
+    if (nextNewPopup_) {
+        nextNewPopup_ = false;
+        auto* form = new TPopupForm(this, host_);
+        form->ApplyRequestedGeometry(request->requestedGeometry());
+        request->openIn(form->Engine());
+        form->show();
+        return;
+    }
+    if (nextNewExternal_) {
+        nextNewExternal_ = false;
+        OpenNewWindowExternally(request);
+        return;
+    }
+    QPointer<TPopupForm> self(this);
+    TBrowserTab* tab = host_ ? host_->TabForNewWindow() : nullptr;
+    if (!self) return;
+    if (!tab || !tab->Browser()) {
+        request->cancel();
+        return;
+    }
+    request->openIn(tab->Browser()->Engine());
+    tab->SetFocusOnLoad(true);
+}
+
+void TPopupForm::OpenNewWindowExternally(platform::NewWindowRequest* request) {
+    if (!host_) {
+        request->cancel();
+        return;
+    }
+    if (!request->url().isEmpty()) {
+        host_->OpenInExternalBrowser(request->url());
+        request->cancel();
+        return;
+    }
+    // No address yet: a hidden browser takes the window and hands the first address the page
+    // sends it to over to the external browser.
+    platform::BrowserEngine* receiver = platform::BrowserEngineFactory::create(this);
+    receiver->setObjectName(QStringLiteral("externalWindowReceiver"));
+    QPointer<platform::BrowserEngine> guard(receiver);
+    TTabHost* host = host_;
+    connect(
+        receiver, &platform::BrowserEngine::BeforeNavigate2, this,
+        [guard, host](const QString& url, platform::FrameId frame, const QString&, bool* cancel) {
+            if (frame != platform::kTopLevelFrame || !guard) return;
+            *cancel = true;
+            guard->disconnect();
+            guard->deleteLater();
+            host->OpenInExternalBrowser(url);
+        });
+    connect(receiver, &platform::BrowserEngine::NewWindow2, receiver,
+            [](platform::NewWindowRequest* inner) { inner->cancel(); });
+    QTimer::singleShot(kExternalWindowTimeoutMs, receiver, [guard] {
+        if (guard) guard->deleteLater();
+    });
+    request->openIn(receiver);
+}
+
+void TPopupForm::HandleWindowClosing(bool isChildWindow, bool* cancel) {
+    if (!isChildWindow) {
+        *cancel = true;
+        return;
+    }
+    close();
+}
+
+void TPopupForm::closeEvent(QCloseEvent* event) {
+    // The page is unloaded before the window goes; the window frees itself (and the browser).
+    browser_->NavigateTo(QStringLiteral("about:blank"));
+    event->accept();
+}
