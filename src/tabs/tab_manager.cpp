@@ -36,6 +36,8 @@ QAction* AddItem(QMenu* menu, const char* name, const char* key, const QKeySeque
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(QStringLiteral("__") + QString::fromLatin1(key) + QStringLiteral("Hint"));
     action->setShortcut(shortcut);
+    // Shown in the menu only: the window's own menus hold the same keys window-wide.
+    action->setShortcutContext(Qt::WidgetShortcut);
     action->setCheckable(checkable);
     menu->addAction(action);
     return action;

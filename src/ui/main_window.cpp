@@ -1,5 +1,8 @@
 #include "ui/main_window.h"
 
+// Before the bars: their status bar accessor needs the whole type.
+#include "ui/bars/status_bar.h"
+
 #include "browser/keeper_browser.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -10,6 +13,8 @@
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/tab_manager.h"
+#include "ui/bars/bars.h"
+#include "ui/bars/button_row.h"
 #include "ui/confirm.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
@@ -22,11 +27,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStatusBar>
-#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -56,27 +58,6 @@ void Guarded(const std::function<void()>& step) {
     } catch (...) {
         qWarning("Brisklet: a closing step failed");
     }
-}
-
-QAction* AddCommand(QWidget* owner, QMenu* menu, const char* name, const char* key,
-                    const QKeySequence& shortcut = {}) {
-    auto* action = new QAction(QStringLiteral("__") + QString::fromLatin1(key), menu);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(QStringLiteral("__") + QString::fromLatin1(key) + QStringLiteral("Hint"));
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        owner->addAction(action);  // the shortcut works while the menu is closed
-    }
-    menu->addAction(action);
-    return action;
-}
-
-QMenu* AddMenu(QMenuBar* bar, const char* name, const char* key) {
-    auto* menu = new QMenu(bar);
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->setTitle(QStringLiteral("__") + QString::fromLatin1(key));
-    bar->addMenu(menu);
-    return menu;
 }
 
 // The area all screens cover together.
@@ -185,21 +166,15 @@ void TfrmMain::FormCreate() {
     // The session ends: the window closes without questions, its settings still written.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endingSession_ = true; });
 
-    BuildMenus();
-    statusBar()->setObjectName(QStringLiteral("sbStatus"));
-    statusBar()->show();
+    BuildBars();
 
     // The first tab; it becomes the home tab when the window is first shown.
     tabs_->NewOrReuseTab();
 
     PlaceWindow();
-    if (TStringLoader* loader = StringLoader()) {
-        loader->LocalizeForm(this, QStringLiteral("MAIN"));
-        for (QMenu* menu : menuBar()->findChildren<QMenu*>())
-            loader->LocalizeMenu(menu, QStringLiteral("MAIN"));
-    }
+    if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
-    ApplyReducedCommandSet();
+    bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
     connect(&trimTimer_, &QTimer::timeout, this, &TfrmMain::TrimWorkingSet);
@@ -227,44 +202,20 @@ void TfrmMain::PlaceWindow() {
     if (o->GetBool(TCVBoolOption::Maximized)) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfrmMain::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("tbMenu"));
-
-    QMenu* file = AddMenu(bar, "pmFile", "MenuFile");
-    AddCommand(this, file, "pmFileNewBlank", "MenuFileNewBlank");
-    AddCommand(this, file, "pmFileClose", "MenuFileClose", QKeySequence(Qt::CTRL | Qt::Key_W));
-    auto* closeAll = new QMenu(file);
-    closeAll->setObjectName(QStringLiteral("pmFileCloseAll"));
-    closeAll->setTitle(QStringLiteral("__TabCloseAll"));
-    file->addMenu(closeAll);
-    AddCommand(this, closeAll, "pmFileCloseAllCloseAll", "TabCloseAll",
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-    AddCommand(this, closeAll, "pmFileCloseAllKeepCurrent", "TabCloseAllKeepCurrent");
-    AddCommand(this, closeAll, "pmFileCloseAllShowList", "TabCloseAllShowList");
-    file->addSeparator();
-    AddCommand(this, file, "pmChangeDMS", "MenuFileChangeDMS");
-    AddCommand(this, file, "mnuExit", "MenuFileExit");
-
-    QMenu* view = AddMenu(bar, "pmView", "MenuView");
-    AddCommand(this, view, "pmViewStop", "MenuViewStop", QKeySequence(Qt::Key_Escape));
-    AddCommand(this, view, "pmStopAll", "MenuViewStopAll",
-               QKeySequence(Qt::SHIFT | Qt::Key_Escape));
-    AddCommand(this, view, "pmViewRefresh", "MenuViewRefresh", QKeySequence(Qt::Key_F5));
-    view->addSeparator();
-    AddCommand(this, view, "pmMenuGoBack", "MenuGoBack", QKeySequence(Qt::ALT | Qt::Key_Left));
-    AddCommand(this, view, "pmMenuGoForward", "MenuGoForward",
-               QKeySequence(Qt::ALT | Qt::Key_Right));
-    AddCommand(this, view, "pmMenuGoHome", "MenuGoHome");
-    AddCommand(this, view, "pmMenuGoPrevious", "MenuGoPrevious", QKeySequence(Qt::Key_F2));
-    AddCommand(this, view, "pmMenuGoNext", "MenuGoNext", QKeySequence(Qt::Key_F3));
-
-    AddMenu(bar, "pmTabs", "MenuTabs");
-
-    QMenu* help = AddMenu(bar, "pmHelp", "MenuHelp");
-    AddCommand(this, help, "pmHelpTopics", "MenuHelpTopics", QKeySequence(Qt::Key_F1));
-    help->addSeparator();
-    AddCommand(this, help, "pmHelpAbout", "MenuHelpAbout");
+void TfrmMain::BuildBars() {
+    bars_ = new TBars(this);
+    // The View menu's check marks follow the stored settings; the bands follow the marks.
+    const std::pair<const char*, bool> marks[] = {{"pmViewToolbar", settings_.ViewToolbar},
+                                                  {"pmViewAddressBar", settings_.ViewAddressBar},
+                                                  {"pmViewLinksBar", settings_.ViewLinksBar},
+                                                  {"pmViewStatusBar", settings_.ViewStatusBar}};
+    for (const auto& [name, on] : marks) {
+        if (QAction* a = bars_->action(QString::fromLatin1(name))) a->setChecked(on);
+    }
+    bars_->ApplyBandVisibility();
+    connect(bars_, &TBars::logoClicked, this, [this] { tabs_->ActivateHomeTab(); });
+    // A rebuilt tool bar has new buttons: their commands are wired again.
+    connect(bars_->ToolBar(), &TButtonRow::contentChanged, this, [this] { ConnectCommands(); });
 }
 
 QAction* TfrmMain::FindAction(const char* name) const {
@@ -273,82 +224,20 @@ QAction* TfrmMain::FindAction(const char* name) const {
 
 void TfrmMain::ConnectCommands() {
     tabs_->ConnectCommands(this);
-    if (QAction* a = FindAction("pmChangeDMS"))
-        connect(a, &QAction::triggered, this, [this] { AskForHost(tabs_->ActiveTab()); });
-    if (QAction* a = FindAction("mnuExit")) connect(a, &QAction::triggered, this, &QWidget::close);
-    if (QAction* a = FindAction("pmHelpAbout"))
-        connect(a, &QAction::triggered, this, &TfrmMain::ShowAbout);
-    if (QAction* a = FindAction("pmHelpTopics")) {
-        connect(a, &QAction::triggered, this, [] {
-            const QString help = platform::ProgramResourcePath(QStringLiteral("brisk.chm"));
-            if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-        });
-    }
-}
-
-void TfrmMain::ApplyReducedCommandSet() {
-    const auto hide = [this](const char* name) {
-        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setVisible(false);
-        for (QWidget* w : findChildren<QWidget*>(QString::fromLatin1(name))) {
-            if (!qobject_cast<QMenu*>(w)) w->setVisible(false);
-        }
+    // Each command once, however often the bars are rebuilt.
+    const auto bind = [this](const char* name, auto slot) {
+        QAction* a = FindAction(name);
+        if (!a || a->property("brisklet.windowCommand").toBool()) return;
+        a->setProperty("brisklet.windowCommand", true);
+        connect(a, &QAction::triggered, this, slot);
     };
-    for (const char* name : {"tbMenuTools",
-                             "tbMenuSecurity",
-                             "pmFileNew",
-                             "pmFileNewInstance",
-                             "pmFileOpen",
-                             "pmFileOpenFile",
-                             "pmFileSaveAs",
-                             "mnuFileSendLink",
-                             "mnuFileSendPage",
-                             "mnuFileSendDesktopShortcut",
-                             "mnuExploreDataFolder",
-                             "mnuProperties",
-                             "pmWorkOffline",
-                             "pmViewKeeperBar",
-                             "pmViewStatusBar",
-                             "pmViewAddressBar",
-                             "pmViewToolbar",
-                             "pmViewMenuBar",
-                             "pmViewLinksBar",
-                             "pmViewGoogleBar",
-                             "pmViewRoboFormBar",
-                             "pmViewGoto",
-                             "pmRefreshAll",
-                             "pmViewAutoRefresh",
-                             "pmFontSize",
-                             "pmMenuViewLanguages",
-                             "pmViewSource",
-                             "pmFullScreen",
-                             "pmMenuKeeperGroupsExpand",
-                             "pmHelpSupport",
-                             "pmHelpEmailUpdates",
-                             "pmTabHome",
-                             "pmTabLocked",
-                             "pmAddToPopupKeeper",
-                             "pmHideFromCloseAll",
-                             "pmAddTo",
-                             "pmTabStopSeparator"})
-        hide(name);
-    // The only hidden menu-bar items are hidden through the tab menu's own object too.
-    if (QMenu* tabMenu = tabs_->TabMenu()) {
-        for (QAction* a : tabMenu->actions()) {
-            const QString name = a->objectName();
-            if (name == QLatin1String("pmAddTo") || name == QLatin1String("pmTabHome") ||
-                name == QLatin1String("pmTabLocked") ||
-                name == QLatin1String("pmHideFromCloseAll") ||
-                name == QLatin1String("pmTabStopSeparator"))
-                a->setVisible(false);
-        }
-    }
-    for (QAction* a : findChildren<QAction*>(QStringLiteral("pmChangeDMS"))) a->setVisible(true);
-    for (const char* name :
-         {"pmHelpTopics", "pmMenuGoPrevious", "pmMenuGoNext", "pmTabRefresh", "pmAddToKeeperGroup",
-          "pmAmbixGroupSaveAs2", "pmAddToPopupKeeper", "pmStickyTitle", "pmTabLocked"}) {
-        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name)))
-            a->setShortcut(QKeySequence());
-    }
+    bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
+    bind("mnuExit", [this] { close(); });
+    bind("pmHelpAbout", [this] { ShowAbout(); });
+    bind("pmHelpTopics", [] {
+        const QString help = platform::ProgramResourcePath(QStringLiteral("brisk.chm"));
+        if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    });
 }
 
 // --- First show, the DMS and the logged-on gate ------------------------------------------------
@@ -357,6 +246,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShowDone_) return;
     firstShowDone_ = true;
+    bars_->FirstShow();
     FormShow();
 }
 
@@ -461,25 +351,25 @@ void TfrmMain::UpdateCaption() {
 }
 
 void TfrmMain::UpdateStatusIndicators() {
-    // The zone, padlock and privacy panels belong to the status bar of the bars.
+    const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
+    if (!bars_) return;
+    bars_->SetBusy(tab && tab->IsLoading());
+    bars_->ShowSecure(tab && tab->Secure(), tab ? tab->LockIconState() : 0);
+    bars_->ShowPrivacy(tab && tab->PrivacyImpacted());
+    bars_->ShowZone(tab ? tab->Zone() : -1, QString());
 }
 
 void TfrmMain::UpdateNavigationButtons() {
     const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
     const bool back = tab && tab->CanGoBack();
     const bool forward = tab && tab->CanGoForward();
-    for (const char* name : {"tbBack", "pmMenuGoBack"}) {
-        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setEnabled(back);
-    }
-    for (const char* name : {"tbForward", "pmMenuGoForward"}) {
-        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setEnabled(forward);
-    }
+    if (bars_) bars_->UpdateNavButtons(back, forward);
 }
 
 void TfrmMain::SetStatusPanelText(int panel, const QString& text) {
     if (statusTexts_.value(panel) == text && statusTexts_.contains(panel)) return;
     statusTexts_.insert(panel, text);
-    if (panel == 0) statusBar()->showMessage(text);
+    if (bars_) bars_->SetStatusText(panel, text);
     emit statusPanelTextChanged(panel, text);
 }
 
@@ -630,6 +520,8 @@ void TfrmMain::FormDestroy() {
         o->SetInt(TCVIntOption::Width, width());
     });
     Guarded([&] {
+        if (const QAction* a = bars_->action(QStringLiteral("pmViewToolbar")))
+            settings_.ViewToolbar = a->isChecked();
         o->SetBool(TCVBoolOption::ViewToolbar, settings_.ViewToolbar);
         o->SetBool(TCVBoolOption::ViewAddressBar, settings_.ViewAddressBar);
         o->SetBool(TCVBoolOption::ViewLinksBar, settings_.ViewLinksBar);

@@ -13,6 +13,7 @@
 class QAction;
 class QInputDialog;
 class QStackedWidget;
+class TBars;
 class TCVPageControl;
 class TTabManager;
 class DownloadManager;
@@ -97,6 +98,7 @@ public:
     static void TrimWorkingSet();
 
     TTabManager* Tabs() const { return tabs_; }
+    TBars* Bars() const { return bars_; }
     TCVPageControl* pcPage() const { return pcPage_; }
     DownloadManager* Downloads() const { return downloads_; }
     const TMainSettings& Settings() const { return settings_; }
@@ -152,9 +154,8 @@ private:
     void FormShow();
     void ReadSettings();
     void PlaceWindow();
-    void BuildMenus();
+    void BuildBars();
     void ConnectCommands();
-    void ApplyReducedCommandSet();
     void RunCloseQuery();
     void FinishCloseQuery(bool mayClose);
     void FormDestroy();
@@ -177,6 +178,7 @@ private:
     TCVPageControl* pcPage_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     TTabManager* tabs_ = nullptr;
+    TBars* bars_ = nullptr;
     DownloadManager* downloads_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;

@@ -1,7 +1,13 @@
 #include "ui/main_window_fixture.h"
 
+// Before the bars: their status bar accessor needs the whole type.
+#include "ui/bars/status_bar.h"
+
 #include "core/ini_document.h"
 #include "platform/engine/downloads.h"
+#include "ui/bars/bars.h"
+#include "ui/bars/cool_bar.h"
+#include "ui/bars/top_panel.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
 
@@ -335,6 +341,56 @@ TEST_F(MainWindowTest, CaptionTrimAboutAndTheReducedCommandSet) {
     EXPECT_EQ(answer.caption, "Brisklet");
     EXPECT_TRUE(answer.text.contains("Browser engine version: 102.0 ["))
         << answer.text.toStdString();
+}
+
+TEST_F(MainWindowTest, TheBarsAreTheWindowsMenusAndStatusBar) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::ViewToolbar, false);
+    Open();
+    TBars* bars = window_->Bars();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(window_->menuWidget(), bars->TopPanel());
+    EXPECT_EQ(window_->statusBar(), bars->StatusBar());
+    EXPECT_TRUE(bars->Locked());  // the first show locked the bars
+    // Each command exists once, so wiring by name reaches the item the user sees.
+    for (const char* name : {"pmFileClose", "pmViewStop", "pmChangeDMS", "pmHelpAbout", "tbBack"})
+        EXPECT_EQ(window_->findChildren<QAction*>(name).size(), 1) << name;
+    // The stored toolbar switch is the View menu's mark, and the band follows it.
+    EXPECT_FALSE(bars->action("pmViewToolbar")->isChecked());
+    EXPECT_TRUE(bars->FindBand("Tool")->isHidden());
+
+    EngineOf(Home())->scriptStatusText("Loading the dashboard");
+    EXPECT_EQ(bars->StatusBar()->StatusText(TStatusBar::TextPanel), "Loading the dashboard");
+    EngineOf(Home())->scriptProgress(30, 60);
+    EXPECT_EQ(bars->StatusBar()->StatusText(TStatusBar::ProgressPanel), "50%");
+
+    // The logo takes the user back to the home tab.
+    TBrowserTab* other = OpenTab("http://other.example/");
+    ASSERT_EQ(Tabs()->ActiveTab(), other);
+    emit bars->logoClicked();
+    EXPECT_EQ(Tabs()->ActiveTab(), Home());
+
+    window_.reset();
+    EXPECT_FALSE(Options().GetBool(TCVBoolOption::ViewToolbar));
+}
+
+TEST_F(MainWindowTest, MenuKeysAreNotSharedWithTheTabMenu) {
+    SetHost("dms.example");
+    Open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    OpenTab("http://other.example/");
+    ASSERT_EQ(Tabs()->Count(), 2);
+
+    QSignalSpy stop(window_->findChild<QAction*>("pmViewStop"), &QAction::triggered);
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_EQ(stop.count(), 1);
+
+    QSignalSpy close(window_->findChild<QAction*>("pmFileClose"), &QAction::triggered);
+    QTest::keyClick(window_.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(close.count(), 1);
+    QTRY_COMPARE(Tabs()->Count(), 1);
+    EXPECT_EQ(Tabs()->ActiveTab(), Home());
 }
 
 }  // namespace
