@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "platform/engine/engine_process.h"
+#include "platform/engine/engine_version.h"
 #include "platform/engine/url_blocking.h"
 #include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The program's own version, shown in the About box after the engine's.
+constexpr char kProgramVersion[] = "0.1.0";
 
 // Puts the process-wide settings store and language loader in place for the run and takes them
 // down in reverse order, whichever way the run ends.
@@ -76,6 +80,8 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.start();
 
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+    TfrmMain::SetEngineVersion(platform::EngineVersion());
 
     auto mainWindow = std::make_unique<TfrmMain>();
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {

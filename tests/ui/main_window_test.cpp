@@ -5,6 +5,7 @@
 
 #include "core/ini_document.h"
 #include "platform/engine/downloads.h"
+#include "platform/engine/engine_version.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/cool_bar.h"
 #include "ui/bars/top_panel.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -391,6 +393,21 @@ TEST_F(MainWindowTest, MenuKeysAreNotSharedWithTheTabMenu) {
     EXPECT_EQ(close.count(), 1);
     QTRY_COMPARE(Tabs()->Count(), 1);
     EXPECT_EQ(Tabs()->ActiveTab(), Home());
+}
+
+TEST_F(MainWindowTest, TheAboutBoxNamesTheEnginesVersion) {
+    // The Chromium version inside the engine: four numbers.
+    const QString version = platform::EngineVersion();
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(version).hasMatch())
+        << version.toStdString();
+    SetHost("dms.example");
+    Open();
+    TfrmMain::SetEngineVersion(version);
+    ConfirmAnswerer answer(true, false);
+    window_->ShowAbout();
+    EXPECT_EQ(answer.answered, 1);
+    EXPECT_TRUE(answer.text.contains("Browser engine version: " + version + " ["))
+        << answer.text.toStdString();
 }
 
 }  // namespace
