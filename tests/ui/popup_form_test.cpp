@@ -318,18 +318,21 @@ TEST_F(PopupFormTest, OtherNewWindowsGoToATabOrTheExternalBrowser) {
     ScriptedBrowser* engine = EngineOf(form);
     engine->scriptNavigate("http://dms.test/a");
 
-    // An ordinary new window: a tab from the main window, focused when it loads.
-    platform::BrowserEngine* target = engine->scriptNewWindow("http://other.test/x");
+    // An ordinary new window: a tab from the main window, focused when its page loads.
+    platform::BrowserEngine* blank = engine->scriptNewWindow("");
     ASSERT_EQ(host_->tabs.size(), 1);
-    TBrowserTab* tab = host_->tabs.first();
-    ASSERT_TRUE(tab);
-    EXPECT_EQ(target, tab->Browser()->Engine());
-    EXPECT_TRUE(tab->FocusOnLoad());
+    ASSERT_TRUE(host_->tabs.at(0));
+    EXPECT_EQ(blank, host_->tabs.at(0)->Browser()->Engine());
+    EXPECT_TRUE(host_->tabs.at(0)->FocusOnLoad());
+    platform::BrowserEngine* target = engine->scriptNewWindow("http://other.test/x");
+    ASSERT_EQ(host_->tabs.size(), 2);
+    EXPECT_EQ(target, host_->tabs.at(1)->Browser()->Engine());
+    EXPECT_EQ(target->locationUrl(), "http://other.test/x");
 
     // No tab to be had: the window is refused.
     host_->refuse = true;
     EXPECT_EQ(engine->scriptNewWindow("http://other.test/y"), nullptr);
-    EXPECT_EQ(host_->newWindowTabs, 2);
+    EXPECT_EQ(host_->newWindowTabs, 3);
 
     // After "nextnewexternal" the window goes to the external browser, once.
     engine->scriptExternalCall("nextnewexternal");
@@ -337,7 +340,7 @@ TEST_F(PopupFormTest, OtherNewWindowsGoToATabOrTheExternalBrowser) {
     EXPECT_EQ(engine->scriptNewWindow("http://other.test/z"), nullptr);
     EXPECT_EQ(host_->externalUrls, QStringList({"http://other.test/z"}));
     EXPECT_FALSE(form->NextNewExternal());
-    EXPECT_EQ(host_->newWindowTabs, 2);
+    EXPECT_EQ(host_->newWindowTabs, 3);
 
     // Without an address, the first address the page sends the window to goes there instead.
     engine->scriptExternalCall("nextnewexternal");
