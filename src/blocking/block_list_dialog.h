@@ -4,9 +4,12 @@
 // blocker's switch, in its popup mode "popup.dat" with the popup switches and the block sound.
 // Nothing is written before OK; the list file is rewritten only when the list was edited.
 //
-// The dialog takes its texts from the language section of its mode. The caller shows it modally
-// (exec) and, after it closes, refreshes what depends on it: the URL blocker's switch from the
-// stored option in URL mode, the popup list after OK in popup mode.
+// The dialog takes its texts from the language section of its mode itself. The caller gives it
+// the main window's font, shows it modally (exec) and, after it closes, refreshes what depends on
+// it:
+//   URL mode:   exec(), then ApplyUrlBlocking() whichever button closed it;
+//   popup mode: PopupPolicy::AddBlockedCountToStored() first (the label shows the stored total),
+//               exec(), then PopupPolicy::ReloadPopupList() after OK.
 
 #include <QDialog>
 #include <QString>
