@@ -103,12 +103,14 @@ private:
 // Order guarantees for one top-level navigation that is not cancelled:
 //   BeforeNavigate2 -> CommandStateChange(Forward) -> CommandStateChange(Back)
 //   -> SetSecureLockIcon -> NavigateComplete2 -> [TitleChange] -> [NavigateError]
-//   -> DocumentComplete
-// with ProgressChange and StatusTextChange anywhere in between. When NavigateComplete2 is raised,
-// the history queries, hasDocument(), locationUrl() and locationName() already describe the new
-// page, and the Back and Forward states just reported are current. A cancelled navigation raises
-// nothing after BeforeNavigate2 and leaves the page as it was. CommandStateChange for Back and
-// Forward is raised after every change of the history, and at every top-level commit.
+//   -> DocumentComplete -> ProgressChange(-1, 100)
+// with ProgressChange and StatusTextChange anywhere in between; the last ProgressChange, with a
+// negative progress, says the load is over (a stopped or cancelled load ends with it too). When
+// NavigateComplete2 is raised, the history queries, hasDocument(), locationUrl() and locationName()
+// already describe the new page, and the Back and Forward states just reported are current. A
+// cancelled navigation raises nothing after BeforeNavigate2 and leaves the page as it was.
+// CommandStateChange for Back and Forward is raised after every change of the history, and at every
+// top-level commit.
 class BrowserEngine : public QObject {
     Q_OBJECT
 public:

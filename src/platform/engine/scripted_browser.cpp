@@ -106,6 +106,8 @@ bool ScriptedBrowser::playTopLevel(const QString& url, std::optional<int> histor
         if (!self) return true;
     }
     emit DocumentComplete(kTopLevelFrame, url);
+    if (!self) return true;
+    emit ProgressChange(-1, 100);
     return true;
 }
 

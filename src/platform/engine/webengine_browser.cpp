@@ -599,11 +599,13 @@ void WebEngineBrowser::onTitleChanged(const QString& title) {
 }
 
 void WebEngineBrowser::onLoadFinished(bool ok) {
+    QPointer<WebEngineBrowser> self(this);
     maybeCommit(true, ok || loadFailed_);
     if (!committedThisLoad_) {
         // Cancelled or stopped before anything arrived: the old page stays as it was.
         pending_ = false;
         if (hasDocument_) readyState_ = ReadyState::Complete;
+        emit ProgressChange(-1, 100);
         return;
     }
     committedThisLoad_ = false;
@@ -611,7 +613,10 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
     const QString url = page_->url().toString();
     if (loadFailed_) emit NavigateError(kTopLevelFrame, url, failCode_);
     loadFailed_ = false;
+    if (!self) return;
     emit DocumentComplete(kTopLevelFrame, url);
+    // The load is over: a negative progress tells the owner to clear its progress display.
+    if (self) emit ProgressChange(-1, 100);
 }
 
 void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
