@@ -49,7 +49,8 @@ public:
     // The window rectangle of the engine's saved placement: HKEY_CURRENT_USER
     // "Software\Microsoft\Internet Explorer\Main" "Window_Placement", a binary value of exactly
     // 44 bytes whose last 16 bytes are the normal rectangle (left, top, right, bottom, 32-bit
-    // little-endian). Nothing for any other value, or for a rectangle with no area.
+    // little-endian). Nothing for any other value, or for a rectangle with no area or one larger
+    // than any screen could be (a damaged record).
     static std::optional<QRect> SavedPlacement(platform::RegistryStore& store);
     // The caption for a page title.
     static QString CaptionFor(const QString& title);
