@@ -2,7 +2,7 @@
 """Whole-process benchmarks: Brisklet against a bare QtWebEngine program (bare_browser).
 
 1. Start-up: from process start to the home page's load event (the page reports it to the
-   benchmark's own server), median of N runs each, cold profile every run.
+   benchmark's own server), median of N warm starts each.
 2. Memory: proportional set size (PSS) summed over the program and its engine processes with
    10 DMS tabs open (Brisklet: the home tab plus 9 addresses handed over; bare: 10 views).
 
@@ -166,26 +166,33 @@ def run(cmd, env, server, expected, timeout=60):
 
 
 def startup(args, server, host):
+    """Warm starts, as people meet them every morning: each program gets a home of its own that
+    one unmeasured start has already set up (the engine's profile, the settings)."""
     results = {"brisklet": [], "bare": []}
-    for i in range(args.runs):
-        for name in ("bare", "brisklet"):
-            home, env = fresh_home()
-            if name == "brisklet":
-                folder = program_folder(args.bin_dir, host)
-                cmd = [os.path.join(folder, "brisklet")]
-            else:
-                folder = None
-                cmd = [os.path.join(args.bin_dir, "bare_browser"), "http://%s/" % host]
-            proc, start = run(cmd, env, server, 1)
-            ok = server.wait_loaded(1, 60)
-            if ok:
-                results[name].append(server.loaded[0] - start)
-            stop(proc)
-            shutil.rmtree(home, ignore_errors=True)
-            if folder:
-                shutil.rmtree(folder, ignore_errors=True)
-            if not ok:
-                sys.exit("%s never loaded the page" % name)
+    homes, folders = {}, {}
+    for name in ("bare", "brisklet"):
+        homes[name] = fresh_home()
+        folders[name] = program_folder(args.bin_dir, host) if name == "brisklet" else None
+    try:
+        for i in range(args.runs + 1):
+            for name in ("bare", "brisklet"):
+                _, env = homes[name]
+                if name == "brisklet":
+                    cmd = [os.path.join(folders[name], "brisklet")]
+                else:
+                    cmd = [os.path.join(args.bin_dir, "bare_browser"), "http://%s/" % host]
+                proc, start = run(cmd, env, server, 1)
+                ok = server.wait_loaded(1, 60)
+                if ok and i > 0:
+                    results[name].append(server.loaded[0] - start)
+                stop(proc)
+                if not ok:
+                    sys.exit("%s never loaded the page" % name)
+    finally:
+        for name in homes:
+            shutil.rmtree(homes[name][0], ignore_errors=True)
+            if folders[name]:
+                shutil.rmtree(folders[name], ignore_errors=True)
     return results
 
 
