@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "blocking/url_blocker.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
@@ -82,6 +83,8 @@ int RunBrisklet(const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
     TfrmMain::SetEngineVersion(platform::EngineVersion());
+    // Every request of the engine's pages is offered to the block list first.
+    InstallEngineUrlBlocker();
 
     auto mainWindow = std::make_unique<TfrmMain>();
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {

@@ -3,6 +3,9 @@
 // Before the bars: their status bar accessor needs the whole type.
 #include "ui/bars/status_bar.h"
 
+#include "blocking/block_list_dialog.h"
+#include "blocking/popup_policy.h"
+#include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -118,6 +121,13 @@ void TfrmMain::FormCreate() {
             move(screens.at(monitor)->availableGeometry().topLeft());
     }
 
+    // The URL block list and its switch as stored; the popup switches start off every run.
+    // Both need the settings store; without one nothing is blocked.
+    if (AppOptions()) {
+        StartUrlBlocking();
+        popups_ = new PopupPolicy(nullptr, this);
+    }
+
     TKeeperBrowser::SetUseFlatBrowserBorder(settings_.UseFlatBrowserBorder);
     TKeeperBrowser::SetSuppressScriptErrors(settings_.SuppressScriptErrors);
 
@@ -174,6 +184,7 @@ void TfrmMain::FormCreate() {
     PlaceWindow();
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
+    WireBlocking();
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
@@ -234,10 +245,79 @@ void TfrmMain::ConnectCommands() {
     bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
     bind("mnuExit", [this] { close(); });
     bind("pmHelpAbout", [this] { ShowAbout(); });
+    for (const char* name : {"mnuToolsPopupKeeper", "pmBlockingPopupKeeper"})
+        bind(name, [this] { OpenPopupListDialog(); });
+    for (const char* name : {"mnuToolsUrlBlocking", "pmBlockingUrlBlocking"})
+        bind(name, [this] { OpenUrlBlockingDialog(); });
+    bind("pmBlockingEnableUrlBlocking", [this] {
+        const QAction* item = FindAction("pmBlockingEnableUrlBlocking");
+        if (TCVOptions* o = AppOptions()) {
+            o->SetBool(TCVBoolOption::UseUrlBlocking, item->isChecked());
+            ApplyUrlBlocking();
+        }
+    });
+    bind("pmBlockingPopupKeeperList", [this] {
+        if (popups_)
+            popups_->SetPopupListBlocking(FindAction("pmBlockingPopupKeeperList")->isChecked());
+    });
+    bind("pmBlockingPopupKeeperUnrequested", [this] {
+        if (popups_)
+            popups_->SetPopupUnrequestedBlocking(
+                FindAction("pmBlockingPopupKeeperUnrequested")->isChecked());
+    });
     bind("pmHelpTopics", [] {
         const QString help = platform::ProgramResourcePath(QStringLiteral("brisk.chm"));
         if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     });
+}
+
+void TfrmMain::WireBlocking() {
+    if (!popups_) return;
+    connect(popups_, &PopupPolicy::flashPopupBlocked, this,
+            [this] { bars_->FlashPopupBlocked(true); });
+    // The notice is shown once the engine's call that refused the popup has returned, so no
+    // modal box runs inside the engine's navigation.
+    connect(popups_, &PopupPolicy::noticeRequested, this, [this](const QString& address) {
+        QTimer::singleShot(0, this, [this, address] { ShowPopupNotice(address); });
+    });
+    if (QMenu* blocking = bars_->menu(QStringLiteral("pmBlocking"))) {
+        connect(blocking, &QMenu::aboutToShow, this, [this] {
+            const auto mark = [this](const char* name, bool on) {
+                if (QAction* a = FindAction(name)) a->setChecked(on);
+            };
+            const TCVOptions* o = AppOptions();
+            mark("pmBlockingEnableUrlBlocking", o && o->GetBool(TCVBoolOption::UseUrlBlocking));
+            mark("pmBlockingPopupKeeperList", popups_->PopupListBlocking());
+            mark("pmBlockingPopupKeeperUnrequested", popups_->PopupUnrequestedBlocking());
+        });
+    }
+}
+
+void TfrmMain::ShowPopupNotice(const QString& address) {
+    // A notice already answered with "don't show again" stops the ones still waiting.
+    if (!popups_->PopupNotifyOn()) return;
+    const QString text =
+        address.isEmpty() ? Text("GLOBAL", "PopupNotifyUnrequested") : address.toHtmlEscaped();
+    const TConfirmResult answer = ShowConfirm(
+        this, font(), Text("GLOBAL", "PopupNotifyCaption"), Text("GLOBAL", "PopupNotifyMessage"),
+        text, Text("GLOBAL", "OK"), QString(), Text("GLOBAL", "PopupNotifyDontAsk"), false);
+    popups_->NoticeClosed(answer.Checked);
+}
+
+void TfrmMain::OpenPopupListDialog() {
+    if (!popups_) return;
+    popups_->AddBlockedCountToStored();
+    TfrmBlockList dialog(this, TfrmBlockList::PopupMode, popups_);
+    dialog.setFont(font());
+    if (dialog.exec() == QDialog::Accepted) popups_->ReloadPopupList();
+}
+
+void TfrmMain::OpenUrlBlockingDialog() {
+    if (!AppOptions()) return;
+    TfrmBlockList dialog(this, TfrmBlockList::UrlMode);
+    dialog.setFont(font());
+    dialog.exec();
+    ApplyUrlBlocking();
 }
 
 // --- First show, the DMS and the logged-on gate ------------------------------------------------
@@ -414,9 +494,8 @@ void TfrmMain::OpenInExternalBrowser(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
 }
 
-TListMatch TfrmMain::CheckPopupUrl(const QString&) {
-    // Popup blocking by list starts every run switched off.
-    return lmNone;
+TListMatch TfrmMain::CheckPopupUrl(const QString& url) {
+    return popups_ ? popups_->CheckPopupUrl(url) : lmNone;
 }
 
 void TfrmMain::SweepDiscardedTabsAfter(int delayMs) {
@@ -499,10 +578,11 @@ void TfrmMain::FormDestroy() {
     TCVOptions* o = AppOptions();
     if (!o) return;
     Guarded([&] {
-        o->SetInt(TCVIntOption::PopupBlockCount,
-                  o->GetInt(TCVIntOption::PopupBlockCount) + popupsBlocked_);
+        if (popups_) popups_->SaveOnExit();
+    });
+    Guarded([&] {
         o->SetBool(TCVBoolOption::ShowFavIcons, settings_.ShowFavIcons);
-        o->SetInt(TCVIntOption::BlockCount, o->GetInt(TCVIntOption::BlockCount) + urlsBlocked_);
+        AddUrlsBlockedToStoredCount(o);
     });
     Guarded([&] {
         const int monitor = QGuiApplication::screens().indexOf(screen());
@@ -546,7 +626,7 @@ void TfrmMain::WriteSettings() {
     o->SetAutoCompleteStyle(s.AutoCompleteStyle);
     o->SetBool(TCVBoolOption::FullScreen, false);
     o->SetBool(TCVBoolOption::Maximized, isMaximized());
-    o->SetBool(TCVBoolOption::UsePopupKeeper, s.UsePopupKeeper);
+    o->SetBool(TCVBoolOption::UsePopupKeeper, popups_ && popups_->PopupListBlocking());
 }
 
 // --- About and memory --------------------------------------------------------------------------

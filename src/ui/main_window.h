@@ -12,6 +12,7 @@
 
 class QAction;
 class QInputDialog;
+class PopupPolicy;
 class QStackedWidget;
 class TBars;
 class TCVPageControl;
@@ -104,9 +105,11 @@ public:
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
-    // Popups and addresses blocked in this run, added to the stored counts at exit.
-    void CountBlockedPopup() { ++popupsBlocked_; }
-    void CountBlockedUrl() { ++urlsBlocked_; }
+    // The popup list, its switches and the count of blocked popups.
+    PopupPolicy* Popups() const { return popups_; }
+    // The Tools menu's list dialogs (modal): the popup list, and the URL block list.
+    void OpenPopupListDialog();
+    void OpenUrlBlockingDialog();
 
     // --- TTabHost ---
     TBrowserTab* TabForNewWindow() override;
@@ -156,6 +159,8 @@ private:
     void PlaceWindow();
     void BuildBars();
     void ConnectCommands();
+    void WireBlocking();
+    void ShowPopupNotice(const QString& address);
     void RunCloseQuery();
     void FinishCloseQuery(bool mayClose);
     void FormDestroy();
@@ -172,13 +177,12 @@ private:
     bool closeAllowed_ = false;
     bool shuttingDown_ = false;
     bool mayUnload_ = true;
-    int popupsBlocked_ = 0;
-    int urlsBlocked_ = 0;
 
     TCVPageControl* pcPage_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     TTabManager* tabs_ = nullptr;
     TBars* bars_ = nullptr;
+    PopupPolicy* popups_ = nullptr;
     DownloadManager* downloads_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;

@@ -3,6 +3,9 @@
 // Before the bars: their status bar accessor needs the whole type.
 #include "ui/bars/status_bar.h"
 
+#include "blocking/block_list_dialog.h"
+#include "blocking/popup_policy.h"
+#include "blocking/url_blocker.h"
 #include "core/ini_document.h"
 #include "platform/engine/downloads.h"
 #include "platform/engine/engine_version.h"
@@ -11,8 +14,10 @@
 #include "ui/bars/top_panel.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
+#include "ui/image_lists.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QRegularExpression>
@@ -307,17 +312,24 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtExitMaximisedOrNot) {
     }
 }
 
-TEST_F(MainWindowTest, BlockedCountsAreAddedToTheStoredOnes) {
+TEST_F(MainWindowTest, BlockedCountsAreAddedToTheStoredOnesOnce) {
     SetHost("dms.example");
     Options().SetInt(TCVIntOption::PopupBlockCount, 5);
     Options().SetInt(TCVIntOption::BlockCount, 7);
+    Options().SetBool(TCVBoolOption::PopupKeeperNotify, false);
     Open();
-    window_->CountBlockedPopup();
-    window_->CountBlockedPopup();
-    window_->CountBlockedUrl();
+    window_->Popups()->NotePopupBlocked("http://pop.example/a");
+    window_->Popups()->NotePopupBlocked("http://pop.example/b");
+    SetUrlBlockList({"blocked.example/"});
+    SetUrlBlockingOn(true);
+    const qint32 before = GetUrlsBlockedThisRun();
+    EXPECT_TRUE(BlockUrlRequest("http://blocked.example/ad.gif"));
+    SetUrlBlockingOn(false);
+    SetUrlBlockList({});
     window_.reset();
     EXPECT_EQ(Options().GetInt(TCVIntOption::PopupBlockCount), 7);
-    EXPECT_EQ(Options().GetInt(TCVIntOption::BlockCount), 8);
+    EXPECT_EQ(Options().GetInt(TCVIntOption::BlockCount), 7 + before + 1);
+    EXPECT_EQ(GetUrlsBlockedThisRun(), 0);
 }
 
 TEST_F(MainWindowTest, CaptionTrimAboutAndTheReducedCommandSet) {
@@ -385,11 +397,14 @@ TEST_F(MainWindowTest, MenuKeysAreNotSharedWithTheTabMenu) {
     ASSERT_EQ(Tabs()->Count(), 2);
 
     QSignalSpy stop(window_->findChild<QAction*>("pmViewStop"), &QAction::triggered);
-    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(stop.count(), 1);
 
     QSignalSpy close(window_->findChild<QAction*>("pmFileClose"), &QAction::triggered);
-    QTest::keyClick(window_.get(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    // Ctrl is let go, so later tests do not see it held (a held Ctrl lets popups through).
+    QTest::keyRelease(window_->windowHandle(), Qt::Key_Control);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     EXPECT_EQ(close.count(), 1);
     QTRY_COMPARE(Tabs()->Count(), 1);
     EXPECT_EQ(Tabs()->ActiveTab(), Home());
@@ -408,6 +423,91 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheEnginesVersion) {
     EXPECT_EQ(answer.answered, 1);
     EXPECT_TRUE(answer.text.contains("Browser engine version: " + version + " ["))
         << answer.text.toStdString();
+}
+
+TEST_F(MainWindowTest, AListedPopupIsRefusedCountedNoticedAndSwept) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::PopupKeeperNotify, true);
+    Open();
+    PopupPolicy* popups = window_->Popups();
+    ASSERT_TRUE(popups->AddToPopupList("pop.example/"));
+    popups->ReloadPopupList();
+    popups->SetPopupListBlocking(true);
+    const TStatusPanel* flag = window_->Bars()->StatusBar()->PanelAt(TStatusBar::PopupPanel);
+
+    ConfirmAnswerer notice(true, true);  // ticks "don't show again"
+    EngineOf(Home())->scriptNewWindow("http://POP.example/ad?x=1");
+    EXPECT_EQ(popups->PopupsBlockedThisRun(), 1);
+    EXPECT_EQ(flag->ImageIndex(), ZoneImage::PopupBlocked);
+    // The refused tab is never shown.
+    ASSERT_EQ(Tabs()->Count(), 2);
+    TBrowserTab* refused = Tabs()->TabAt(1) == Home() ? Tabs()->TabAt(0) : Tabs()->TabAt(1);
+    EXPECT_TRUE(refused->Discarded());
+    EXPECT_FALSE(refused->TabVisible());
+
+    QTRY_COMPARE_WITH_TIMEOUT(notice.answered, 1, 2000);
+    EXPECT_EQ(notice.caption, "PopupKeeper");
+    EXPECT_EQ(notice.title, "PopupKeeper closed the following URL:");
+    EXPECT_TRUE(notice.text.contains("http://pop.example/ad?x=1")) << notice.text.toStdString();
+    EXPECT_TRUE(notice.checkShown);
+    EXPECT_FALSE(popups->PopupNotifyOn());
+    EXPECT_FALSE(Options().GetBool(TCVBoolOption::PopupKeeperNotify));
+
+    // The picture goes after a second, the tab about two seconds after the refusal.
+    QTRY_COMPARE_WITH_TIMEOUT(flag->ImageIndex(), -1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs()->Count(), 1, 5000);
+    EXPECT_EQ(Tabs()->TabAt(0), Home());
+
+    // An address not on the list opens as a visible tab.
+    EngineOf(Home())->scriptNewWindow("http://fine.example/");
+    ASSERT_EQ(Tabs()->Count(), 2);
+    for (TBrowserTab* tab : Tabs()->AllTabs()) EXPECT_TRUE(tab->TabVisible());
+    EXPECT_EQ(popups->PopupsBlockedThisRun(), 1);
+
+    window_.reset();
+    EXPECT_EQ(Options().GetInt(TCVIntOption::PopupBlockCount), 1);
+    EXPECT_TRUE(Options().GetBool(TCVBoolOption::UsePopupKeeper));
+}
+
+TEST_F(MainWindowTest, TheToolsMenuOpensBothBlockLists) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::PopupKeeperNotify, false);
+    Open();
+    PopupPolicy* popups = window_->Popups();
+    popups->NotePopupBlocked("http://pop.example/");
+    ASSERT_FALSE(popups->IsPopupListLoaded());
+
+    // Answers the next list dialog with OK after ticking its switch; records its mode.
+    const auto answerList = [](int* mode) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, mode] {
+            auto* dialog = qobject_cast<TfrmBlockList*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            *mode = dialog->mode();
+            dialog->chkUse->setChecked(true);
+            dialog->cmdOK->click();
+            timer->deleteLater();
+        });
+        timer->start(5);
+    };
+
+    int mode = -1;
+    answerList(&mode);
+    window_->findChild<QAction*>("mnuToolsPopupKeeper")->trigger();
+    EXPECT_EQ(mode, TfrmBlockList::PopupMode);
+    // The run's count went to the stored total as the dialog opened; OK loaded the list.
+    EXPECT_EQ(Options().GetInt(TCVIntOption::PopupBlockCount), 1);
+    EXPECT_EQ(popups->PopupsBlockedThisRun(), 0);
+    EXPECT_TRUE(popups->IsPopupListLoaded());
+    EXPECT_TRUE(popups->PopupListBlocking());
+
+    mode = -1;
+    answerList(&mode);
+    window_->findChild<QAction*>("mnuToolsUrlBlocking")->trigger();
+    EXPECT_EQ(mode, TfrmBlockList::UrlMode);
+    EXPECT_TRUE(Options().GetBool(TCVBoolOption::UseUrlBlocking));
+    EXPECT_TRUE(UrlBlockingOn());
+    SetUrlBlockingOn(false);
 }
 
 }  // namespace
