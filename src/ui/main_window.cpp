@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -280,6 +281,10 @@ void TfrmMain::WireBlocking() {
     connect(popups_, &PopupPolicy::noticeRequested, this, [this](const QString& address) {
         QTimer::singleShot(0, this, [this, address] { ShowPopupNotice(address); });
     });
+    connect(popups_, &PopupPolicy::statusChanged, this, [this] {
+        if (QStatusBar* status = statusBar()) status->update();
+    });
+    connect(tabs_, &TTabManager::addToPopupListRequested, this, &TfrmMain::AddTabToPopupList);
     if (QMenu* blocking = bars_->menu(QStringLiteral("pmBlocking"))) {
         connect(blocking, &QMenu::aboutToShow, this, [this] {
             const auto mark = [this](const char* name, bool on) {
@@ -310,6 +315,21 @@ void TfrmMain::OpenPopupListDialog() {
     TfrmBlockList dialog(this, TfrmBlockList::PopupMode, popups_);
     dialog.setFont(font());
     if (dialog.exec() == QDialog::Accepted) popups_->ReloadPopupList();
+}
+
+void TfrmMain::AddTabToPopupList(TBrowserTab* tab) {
+    if (!popups_ || !tab) return;
+    QPointer<TBrowserTab> target(tab);
+    QInputDialog box(this);
+    box.setObjectName(QString::fromLatin1(kPopupUrlDialogName));
+    box.setWindowTitle(Text("GLOBAL", "PopupKeeper"));
+    box.setLabelText(Text("GLOBAL", "PopupKeeperUrl"));
+    box.setTextValue(PopupPolicy::PopupListProposal(tab->FirstPopupUrl(), tab->CurrentURL()));
+    if (box.exec() == QDialog::Accepted) {
+        // A list that could not be saved keeps the tab, so the address is not lost unseen.
+        if (popups_->AddToPopupList(box.textValue()) && target) target->CloseTab();
+    }
+    popups_->ReloadPopupList();
 }
 
 void TfrmMain::OpenUrlBlockingDialog() {

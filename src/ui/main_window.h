@@ -110,6 +110,11 @@ public:
     // The Tools menu's list dialogs (modal): the popup list, and the URL block list.
     void OpenPopupListDialog();
     void OpenUrlBlockingDialog();
+    // "Add to PopupKeeper": asks for the address (the tab's first popup address, else its own,
+    // without the query), stores it in the popup list and closes the tab; the list is reloaded
+    // either way. The box is modal.
+    void AddTabToPopupList(TBrowserTab* tab);
+    static constexpr const char* kPopupUrlDialogName = "dlgPopupKeeperUrl";
 
     // --- TTabHost ---
     TBrowserTab* TabForNewWindow() override;

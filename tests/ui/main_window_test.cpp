@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolButton>
 
 using namespace mainwindowtest;
 
@@ -384,6 +385,14 @@ TEST_F(MainWindowTest, TheBarsAreTheWindowsMenusAndStatusBar) {
     emit bars->logoClicked();
     EXPECT_EQ(Tabs()->ActiveTab(), Home());
 
+    // The close button closes the active tab, once.
+    OpenTab("http://third.example/");
+    ASSERT_EQ(Tabs()->Count(), 3);
+    bars->FindToolButton("tbClose")->defaultAction()->trigger();
+    QTRY_COMPARE(Tabs()->Count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Urls(), QStringList({"http://dms.example", "http://other.example/"}));
+
     window_.reset();
     EXPECT_FALSE(Options().GetBool(TCVBoolOption::ViewToolbar));
 }
@@ -464,6 +473,15 @@ TEST_F(MainWindowTest, AListedPopupIsRefusedCountedNoticedAndSwept) {
     for (TBrowserTab* tab : Tabs()->AllTabs()) EXPECT_TRUE(tab->TabVisible());
     EXPECT_EQ(popups->PopupsBlockedThisRun(), 1);
 
+    // Ctrl held while the page asks lets a listed popup open.
+    QTest::keyPress(window_->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+    EngineOf(Home())->scriptNewWindow("http://pop.example/again");
+    QTest::keyRelease(window_->windowHandle(), Qt::Key_Control);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    ASSERT_EQ(Tabs()->Count(), 3);
+    for (TBrowserTab* tab : Tabs()->AllTabs()) EXPECT_TRUE(tab->TabVisible());
+    EXPECT_EQ(popups->PopupsBlockedThisRun(), 1);
+
     window_.reset();
     EXPECT_EQ(Options().GetInt(TCVIntOption::PopupBlockCount), 1);
     EXPECT_TRUE(Options().GetBool(TCVBoolOption::UsePopupKeeper));
@@ -508,6 +526,36 @@ TEST_F(MainWindowTest, TheToolsMenuOpensBothBlockLists) {
     EXPECT_TRUE(Options().GetBool(TCVBoolOption::UseUrlBlocking));
     EXPECT_TRUE(UrlBlockingOn());
     SetUrlBlockingOn(false);
+}
+
+TEST_F(MainWindowTest, AddToPopupKeeperStoresTheAddressLowerCasedAndClosesTheTab) {
+    SetHost("dms.example");
+    Open();
+    TBrowserTab* tab = OpenTab("http://Pop.example/ad.asp?id=7");
+    ASSERT_EQ(Tabs()->Count(), 2);
+
+    struct Case {
+        bool accept;
+        int tabsAfter;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 1}}) {
+        QString proposed;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != TfrmMain::kPopupUrlDialogName) return;
+            answer.stop();
+            proposed = box->textValue();
+            c.accept ? box->accept() : box->reject();
+        });
+        answer.start(5);
+        emit Tabs()->addToPopupListRequested(tab);
+        EXPECT_EQ(proposed.toLower(), "http://pop.example/ad.asp");
+        // The list is loaded afterwards whatever the answer.
+        EXPECT_TRUE(window_->Popups()->IsPopupListLoaded());
+        QTRY_COMPARE(Tabs()->Count(), c.tabsAfter);
+    }
+    EXPECT_TRUE(window_->Popups()->PopupList().contains("http://pop.example/ad.asp"));
 }
 
 }  // namespace
