@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -49,7 +51,30 @@ ScopedTestHome::~ScopedTestHome() {
     }
 }
 
-QString programDir() { return QStringLiteral(BRISKLET_HELPERS_DIR); }
+QString programDir() {
+    return QStringLiteral(BRISKLET_HELPERS_DIR);
+}
+
+// QtTest's checks (QVERIFY, QCOMPARE, QTRY_*) used inside a GoogleTest body only return from the
+// function when they fail; GoogleTest would count the test as passed. This listener turns a QtTest
+// failure during a test into a failure of the test program (ctest runs one test per process).
+class QtTestFailureListener : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override {
+        failedBefore_ = QTest::currentTestFailed();
+    }
+    void OnTestEnd(const testing::TestInfo& info) override {
+        if (!failedBefore_ && QTest::currentTestFailed()) {
+            std::fprintf(stderr, "[  FAILED  ] %s.%s: a QtTest check failed (see the FAIL! line)\n",
+                         info.test_suite_name(), info.name());
+            anyFailed = true;
+        }
+    }
+    bool anyFailed = false;
+
+private:
+    bool failedBefore_ = false;
+};
 
 }  // namespace testsupport
 
@@ -69,5 +94,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 #endif
-    return RUN_ALL_TESTS();
+    auto* qtFailures = new testsupport::QtTestFailureListener;
+    testing::UnitTest::GetInstance()->listeners().Append(qtFailures);  // owned by GoogleTest
+    const int result = RUN_ALL_TESTS();
+    return result != 0 ? result : (qtFailures->anyFailed ? 1 : 0);
 }
