@@ -317,10 +317,13 @@ void TBrowserTab::HandleNewWindow2(platform::NewWindowRequest* request) {
     }
     request->openIn(tab->Browser()->Engine());
     tab->FocusOnLoad_ = true;
-    // A window opened without an address gets no first navigation to examine: the page writes
-    // into it directly. Decide on it now.
-    if (request->url().isEmpty() && tab->AwaitingFirstNavigation_ && !tab->Discarded_) {
-        if (!tab->ExamineFirstAddress(QString())) request->cancel();
+    // A window opened without an address, or with a script address, gets no first navigation to
+    // examine: the page writes into it directly, and the engine runs script addresses without
+    // asking. Decide on it now.
+    const QString address = request->url();
+    const bool script = address.startsWith(QLatin1String("javascript"));
+    if ((address.isEmpty() || script) && tab->AwaitingFirstNavigation_ && !tab->Discarded_) {
+        if (!tab->ExamineFirstAddress(address)) request->cancel();
     }
 }
 

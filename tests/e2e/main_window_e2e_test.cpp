@@ -11,8 +11,10 @@
 #include "ui/main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -71,6 +73,8 @@ protected:
         server_.pages.insert("/logoff", R"(<html><head><title>Bye</title></head><body><script>
               window.external.userloggedoff();
             </script></body></html>)");
+        server_.pages.insert("/jspopup", R"(<html><head><title>Script popup</title></head><body>
+            <script>window.open('javascript:void(0)', '_blank');</script></body></html>)");
         server_.pages.insert("/child",
                              "<html><head><title>Child</title></head><body>child</body>"
                              "</html>");
@@ -121,6 +125,29 @@ TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffC
     QTRY_VERIFY_WITH_TIMEOUT(!window_->LoggedOn(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 1, 20000);
     EXPECT_EQ(tabs->ActiveTab(), tabs->HomeTab());
+}
+
+TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLater) {
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    const QString dms = QStringLiteral("http://") + server_.host();
+    // The DMS home page opens its child window first.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+
+    tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/jspopup"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 20000);
+    QElapsedTimer sinceOpened;
+    sinceOpened.start();
+    TBrowserTab* popup = tabs->TabAt(tabs->Count() - 1);
+    QPointer<TBrowserTab> guard(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(guard && guard->Discarded(), 10000);
+    EXPECT_FALSE(guard->TabVisible());
+    // The sweep comes about two seconds after the refusal, not at once.
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 10000);
+    EXPECT_GE(sinceOpened.elapsed(), 1500);
+    EXPECT_EQ(tabs->Count(), 2);
 }
 
 }  // namespace

@@ -620,8 +620,13 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
 }
 
 void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
-    NewWindowRequest ours(request.requestedUrl().toString(), kindOf(request.destination()),
-                          request.isUserInitiated(), request.requestedGeometry());
+    QString address = request.requestedUrl().toString();
+    // The engine never hands a script address to the program: a window opened with
+    // "javascript:..." (or another address a page may not open) arrives as this placeholder and
+    // its first navigation is never offered. Report it as the script address it stands for.
+    if (address == QLatin1String("about:blank#blocked")) address = QStringLiteral("javascript:");
+    NewWindowRequest ours(address, kindOf(request.destination()), request.isUserInitiated(),
+                          request.requestedGeometry());
     emit NewWindow2(&ours);
     BrowserEngine* target = ours.target();
     if (ours.isCancelled() || !target) return;
