@@ -15,6 +15,7 @@
 #include "platform/shell/shell_folders.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
+#include "tabs/popup_form.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
@@ -505,9 +506,10 @@ TBrowserTab* TfrmMain::NewOrReuseTab() {
     return tabs_->NewOrReuseTab();
 }
 
-platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab*,
-                                                   const platform::NewWindowRequest&) {
-    return nullptr;  // no separate popup windows yet: the request is refused
+platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab* opener,
+                                                   const platform::NewWindowRequest& request) {
+    // A window of its own, freed with the tab that opened it.
+    return TPopupForm::OpenForNewWindow(opener, this, request);
 }
 
 void TfrmMain::OpenInExternalBrowser(const QString& url) {

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
+#include "tabs/popup_form.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
@@ -75,6 +76,12 @@ protected:
             </script></body></html>)");
         server_.pages.insert("/jspopup", R"(<html><head><title>Script popup</title></head><body>
             <script>window.open('javascript:void(0)', '_blank');</script></body></html>)");
+        server_.pages.insert("/askpopup", R"(<html><head><title>Ask</title></head><body><script>
+            window.external.nextnewpopup();
+            setTimeout(function () { window.open('/small', 'x', 'width=400,height=300'); }, 200);
+            </script></body></html>)");
+        server_.pages.insert("/small", R"(<html><head><title>Small</title></head><body>small
+            <script>setTimeout(function () { window.close(); }, 1500);</script></body></html>)");
         server_.pages.insert("/child",
                              "<html><head><title>Child</title></head><body>child</body>"
                              "</html>");
@@ -148,6 +155,32 @@ TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLate
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 10000);
     EXPECT_GE(sinceOpened.elapsed(), 1500);
     EXPECT_EQ(tabs->Count(), 2);
+}
+
+TEST_F(MainWindowE2eTest, APageAskingForAPopupGetsAWindowOfItsOwnThatClosesItself) {
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    const QString dms = QStringLiteral("http://") + server_.host();
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+
+    tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/askpopup"));
+    QPointer<TPopupForm> popup;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto found = window_->findChildren<TPopupForm*>();
+            if (!found.isEmpty()) popup = found.first();
+            return !popup.isNull();
+        }(),
+        20000);
+    EXPECT_EQ(tabs->Count(), 2) << "the popup is a window, not a tab";
+    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("Small - Brisklet"), 20000);
+    EXPECT_TRUE(popup->isWindow());
+    EXPECT_EQ(popup->RequestedClientWidth(), 400);
+    EXPECT_EQ(popup->RequestedClientHeight(), 300);
+    // Its page closes it by script.
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 20000);
 }
 
 }  // namespace
