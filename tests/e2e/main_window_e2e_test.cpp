@@ -1,5 +1,6 @@
 // The main window on the real engine against a small DMS served on 127.0.0.1.
 
+#include "blocking/block_list_dialog.h"
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
@@ -11,15 +12,21 @@
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +89,10 @@ protected:
             </script></body></html>)");
         server_.pages.insert("/small", R"(<html><head><title>Small</title></head><body>small
             <script>setTimeout(function () { window.close(); }, 1500);</script></body></html>)");
+        server_.pages.insert("/opener", R"(<html><head><title>Opener</title></head><body><script>
+            window.open('/ad.html', '_blank');
+            setTimeout(function () { window.open('/fine.html', '_blank'); }, 500);
+            </script></body></html>)");
         server_.pages.insert("/child",
                              "<html><head><title>Child</title></head><body>child</body>"
                              "</html>");
@@ -181,6 +192,54 @@ TEST_F(MainWindowE2eTest, APageAskingForAPopupGetsAWindowOfItsOwnThatClosesItsel
     EXPECT_EQ(popup->RequestedClientHeight(), 300);
     // Its page closes it by script.
     QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 20000);
+}
+
+TEST_F(MainWindowE2eTest, PopupListSwitchedOnInItsDialogRefusesListedWindowsOnly) {
+    // The notice after a block is covered by the window's own tests; here it would wait for an
+    // answer.
+    options_->SetBool(TCVBoolOption::PopupKeeperNotify, false);
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    const QString dms = QStringLiteral("http://") + server_.host();
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+
+    // The user lists the advertisement and switches the list on in its dialog.
+    auto* answer = new QTimer(window_.get());
+    QObject::connect(answer, &QTimer::timeout, answer, [answer, dms] {
+        auto* dialog = qobject_cast<TfrmBlockList*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->chkUse->setChecked(true);
+        dialog->edtUrl->setText(dms + QStringLiteral("/ad*"));
+        dialog->btnInsertUrl->click();
+        dialog->cmdOK->click();
+        answer->deleteLater();
+    });
+    answer->start(5);
+    window_->findChild<QAction*>("mnuToolsPopupKeeper")->trigger();
+
+    tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/opener"));
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->Count() >= 3, 20000);
+    QPointer<TBrowserTab> ad = tabs->TabAt(2);
+    QElapsedTimer sinceOpened;
+    sinceOpened.start();
+    // The unlisted window opens as a visible tab; the listed one is never shown, then swept.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int i = 0; i < tabs->Count(); ++i) {
+                TBrowserTab* tab = tabs->TabAt(i);
+                if (tab->CurrentURL().endsWith("/fine.html") && tab->TabVisible()) return true;
+            }
+            return false;
+        }(),
+        20000);
+    ASSERT_FALSE(ad.isNull());
+    EXPECT_TRUE(ad->Discarded());
+    EXPECT_FALSE(ad->TabVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(ad.isNull(), 10000);
+    EXPECT_GE(sinceOpened.elapsed(), 1000);
+    EXPECT_EQ(tabs->Count(), 3);
 }
 
 }  // namespace
