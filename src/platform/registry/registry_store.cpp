@@ -445,7 +445,7 @@ RegistryStore& RegistryStore::instance() {
     QMutexLocker locker(&instanceMutex());
     if (RegistryStore* store = theInstance.load(std::memory_order_acquire)) return *store;
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification says a relative path is to be ignored.
+    // XDG base directory rules: a relative path is to be ignored.
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     auto* store = new RegistryStore(config + QStringLiteral("/brisklet/registry"));
