@@ -8,6 +8,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/tab_host.h"
+#include "tabs/tab_list_dialogs.h"
 #include "ui/confirm.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ TTabManager::TTabManager(QWidget* window, TTabHost* host, TCVPageControl* strip,
     connect(strip_, &TCVPageControl::linkDragOver, this,
             [this](int tabIndex) { clickedTab_ = tabIndex; });
     connect(strip_, &TCVPageControl::linkDropped, this, &TTabManager::OnLinkDropped);
+    connect(this, &TTabManager::closeAllListRequested, this, &TTabManager::ShowCloseAllList);
     BuildTabMenu();
 }
 
@@ -463,6 +465,32 @@ void TTabManager::FinishCloseAll(bool completed) {
     auto done = std::move(closeAllDone_);
     closeAllDone_ = nullptr;
     if (done) done(completed);
+}
+
+void TTabManager::ShowCloseAllList() {
+    TTabListLines lines;
+    for (int i = 0; i < Count(); ++i) {
+        TBrowserTab* tab = TabAt(i);
+        if (!tab) continue;
+        TTabListLine line;
+        line.tab = tab;
+        line.caption = tab->TitleText();
+        line.stickyName = tab->StickyName();
+        line.address = tab->CurrentURL();
+        line.isHomeTab = tab->IsHomeTab();
+        line.hidden = !tab->TabVisible();
+        line.hideFromCloseAll = tab->HideFromCloseAll();
+        lines << line;
+    }
+    TfrmCloseAll dialog(window_, lines);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Tabs may have gone while the list was up; the dialog hands back only those still open.
+    for (const QPointer<QObject>& object : dialog.TabsToClose()) {
+        auto* tab = qobject_cast<TBrowserTab*>(object.data());
+        if (!tab) continue;
+        RememberClosedTab(tab);
+        tab->CloseTab();
+    }
 }
 
 void TTabManager::SweepDiscardedTabs() {

@@ -97,6 +97,8 @@ public:
     using RememberClosedTabHandler = std::function<void(TBrowserTab* tab)>;
     void SetRememberClosedTab(RememberClosedTabHandler handler) { remember_ = std::move(handler); }
     void RememberClosedTab(TBrowserTab* tab);
+    // The list of every tab to tick the ones to close; OK closes the ticked ones.
+    void ShowCloseAllList();
     // A page chose to stay: the closing in progress stops.
     void ClearClosingMayGoOn() { closingMayGoOn_ = false; }
     bool ClosingMayGoOn() const { return closingMayGoOn_; }

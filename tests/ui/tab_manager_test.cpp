@@ -1,8 +1,15 @@
 #include "ui/main_window_fixture.h"
 
+#include "tabs/tab_list_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace mainwindowtest;
 
@@ -193,6 +200,37 @@ TEST_F(TabManagerTest, OpenListedUrlNamesAndLocksItsTab) {
     EXPECT_EQ(tab->StickyName(), "Stock");
     EXPECT_TRUE(tab->Locked());
     EXPECT_EQ(Tabs()->ActiveTab(), tab);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabManagerTest, TheCloseAllListClosesTheTickedTabsOnly) {
+    TBrowserTab* first = OpenTab("http://x.example/1");
+    TBrowserTab* second = OpenTab("http://x.example/2");
+    QList<QString> remembered;
+    Tabs()->SetRememberClosedTab([&](TBrowserTab* tab) { remembered << tab->CurrentURL(); });
+
+    // The user unticks the first tab's line and confirms.
+    auto* answer = new QTimer(Tabs());
+    QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+        auto* dialog = qobject_cast<TfrmCloseAll*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        QListWidget* list = dialog->lstTabs;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().contains("1")) list->item(i)->setCheckState(Qt::Unchecked);
+        }
+        dialog->accept();
+        answer->deleteLater();
+    });
+    answer->start(5);
+    window_->findChild<QAction*>("pmCloseAllShowList")->trigger();
+
+    QPointer<TBrowserTab> gone(second);
+    QTRY_VERIFY(gone.isNull());
+    EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), first}));
+    EXPECT_EQ(remembered.first(), "http://x.example/2");
 }
 
 }  // namespace
