@@ -280,8 +280,17 @@ TEST_F(EngineE2ETest, UnloadQuestionDecidesTheCloseRequest) {
     // The engine asks only on pages the user has touched.
     QWidget* input = browser.widget()->focusProxy();
     ASSERT_NE(input, nullptr);
-    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("touched"), 15000);
+    // A busy machine may drop a click that arrives before the page takes input: click until
+    // the page has seen one.
+    const auto touch = [&] {
+        for (int attempt = 0; attempt < 20 && browser.locationName() != "touched"; ++attempt) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+            QSignalSpy title(&browser, &BrowserEngine::TitleChange);
+            title.wait(1000);
+        }
+        return browser.locationName() == "touched";
+    };
+    ASSERT_TRUE(touch());
 
     QSignalSpy answers(&browser, &BrowserEngine::CloseRequestAnswered);
     browser.requestClose();
@@ -292,8 +301,7 @@ TEST_F(EngineE2ETest, UnloadQuestionDecidesTheCloseRequest) {
     // After "stay" the engine asks again only once the user has touched the page again.
     browser.page()->runJavaScript("document.title = 'again';");
     QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("again"), 15000);
-    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("touched"), 15000);
+    ASSERT_TRUE(touch());
     answer = true;
     browser.requestClose();
     ASSERT_TRUE(answers.wait(15000));
