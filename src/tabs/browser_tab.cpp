@@ -17,6 +17,7 @@
 #include "core/getter.h"
 #include "core/string_loader.h"
 #include "core/url_cache.h"
+#include "tabs/external_window.h"
 #include "tabs/page_control.h"
 #include "tabs/page_icon_cache.h"
 #include "tabs/tab_host.h"
@@ -27,7 +28,6 @@ constexpr int kSweepDelayMs = 2000;
 constexpr int kMaxTitleWithoutLimit = 50;
 // A throw-away browser that received a new window for the external browser gives up after this
 // long when the page never navigates it.
-constexpr int kExternalWindowTimeoutMs = 60000;
 const QLatin1String kBlankUrl("about:blank");
 
 QString GlobalText(const char* key) {
@@ -328,32 +328,7 @@ void TBrowserTab::HandleNewWindow2(platform::NewWindowRequest* request) {
 }
 
 void TBrowserTab::OpenNewWindowExternally(platform::NewWindowRequest* request) {
-    if (!request->url().isEmpty()) {
-        host_->OpenInExternalBrowser(request->url());
-        request->cancel();
-        return;
-    }
-    // No address yet: a browser nobody sees takes the window, and the first address the page
-    // sends it to goes to the external browser instead.
-    platform::BrowserEngine* receiver = platform::BrowserEngineFactory::create(this);
-    receiver->setObjectName(QStringLiteral("externalWindowReceiver"));
-    QPointer<platform::BrowserEngine> guard(receiver);
-    TTabHost* host = host_;
-    connect(
-        receiver, &platform::BrowserEngine::BeforeNavigate2, this,
-        [guard, host](const QString& url, platform::FrameId frame, const QString&, bool* cancel) {
-            if (frame != platform::kTopLevelFrame || !guard) return;
-            *cancel = true;
-            guard->disconnect();
-            guard->deleteLater();
-            host->OpenInExternalBrowser(url);
-        });
-    connect(receiver, &platform::BrowserEngine::NewWindow2, receiver,
-            [](platform::NewWindowRequest* inner) { inner->cancel(); });
-    QTimer::singleShot(kExternalWindowTimeoutMs, receiver, [guard] {
-        if (guard) guard->deleteLater();
-    });
-    request->openIn(receiver);
+    HandNewWindowToExternalBrowser(this, host_, request);
 }
 
 // --- Navigation events ---

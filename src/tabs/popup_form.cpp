@@ -12,6 +12,7 @@
 #include "platform/engine/browser_engine.h"
 #include "platform/registry/registry_store.h"
 #include "tabs/browser_tab.h"
+#include "tabs/external_window.h"
 #include "tabs/tab_host.h"
 #include "ui/image_lists.h"
 
@@ -26,7 +27,6 @@ constexpr int kPlacementSize = 44;
 constexpr int kNormalRectOffset = 28;
 
 // A browser nobody sees that takes a new window for the external browser gives up after this.
-constexpr int kExternalWindowTimeoutMs = 60000;
 
 qint32 ReadInt32(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
@@ -183,32 +183,7 @@ void TPopupForm::OpenNewWindowExternally(platform::NewWindowRequest* request) {
         request->cancel();
         return;
     }
-    if (!request->url().isEmpty()) {
-        host_->OpenInExternalBrowser(request->url());
-        request->cancel();
-        return;
-    }
-    // No address yet: a hidden browser takes the window and hands the first address the page
-    // sends it to over to the external browser.
-    platform::BrowserEngine* receiver = platform::BrowserEngineFactory::create(this);
-    receiver->setObjectName(QStringLiteral("externalWindowReceiver"));
-    QPointer<platform::BrowserEngine> guard(receiver);
-    TTabHost* host = host_;
-    connect(
-        receiver, &platform::BrowserEngine::BeforeNavigate2, this,
-        [guard, host](const QString& url, platform::FrameId frame, const QString&, bool* cancel) {
-            if (frame != platform::kTopLevelFrame || !guard) return;
-            *cancel = true;
-            guard->disconnect();
-            guard->deleteLater();
-            host->OpenInExternalBrowser(url);
-        });
-    connect(receiver, &platform::BrowserEngine::NewWindow2, receiver,
-            [](platform::NewWindowRequest* inner) { inner->cancel(); });
-    QTimer::singleShot(kExternalWindowTimeoutMs, receiver, [guard] {
-        if (guard) guard->deleteLater();
-    });
-    request->openIn(receiver);
+    HandNewWindowToExternalBrowser(this, host_, request);
 }
 
 void TPopupForm::HandleWindowClosing(bool isChildWindow, bool* cancel) {
