@@ -5,6 +5,7 @@
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/fixture_server.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -18,12 +19,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,34 +31,6 @@
 #include <memory>
 
 namespace {
-
-// Serves fixed pages by path over HTTP/1.0.
-class PageServer : public QObject {
-public:
-    PageServer() {
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    const QByteArray body = pages.value(path, "<html><body>none</body></html>");
-                    socket->write(
-                        "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        server_.listen(QHostAddress::LocalHost);
-    }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
-    QHash<QByteArray, QByteArray> pages;
-
-private:
-    QTcpServer server_;
-};
 
 class MainWindowE2eTest : public ::testing::Test {
 protected:
@@ -72,33 +42,33 @@ protected:
         options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
         platform::SetProgramFolderForTesting(programFolder_.path());
         // The DMS logs the user on as it loads and then opens a window of its own.
-        server_.pages.insert("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
+        server_.serve("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
               window.addEventListener('load', function () {
                 window.external.userloggedon();
                 setTimeout(function () { window.open('/child', '_blank'); }, 300);
               });
             </script></body></html>)");
-        server_.pages.insert("/logoff", R"(<html><head><title>Bye</title></head><body><script>
+        server_.serve("/logoff", R"(<html><head><title>Bye</title></head><body><script>
               window.external.userloggedoff();
             </script></body></html>)");
-        server_.pages.insert("/jspopup", R"(<html><head><title>Script popup</title></head><body>
+        server_.serve("/jspopup", R"(<html><head><title>Script popup</title></head><body>
             <script>window.open('javascript:void(0)', '_blank');</script></body></html>)");
-        server_.pages.insert("/askpopup", R"(<html><head><title>Ask</title></head><body><script>
+        server_.serve("/askpopup", R"(<html><head><title>Ask</title></head><body><script>
             window.external.nextnewpopup();
             setTimeout(function () { window.open('/small', 'x', 'width=400,height=300'); }, 200);
             </script></body></html>)");
-        server_.pages.insert("/small", R"(<html><head><title>Small</title></head><body>small
+        server_.serve("/small", R"(<html><head><title>Small</title></head><body>small
             <script>setTimeout(function () { window.close(); }, 1500);</script></body></html>)");
-        server_.pages.insert("/opener", R"(<html><head><title>Opener</title></head><body><script>
+        server_.serve("/opener", R"(<html><head><title>Opener</title></head><body><script>
             window.open('/ad.html', '_blank');
             setTimeout(function () { window.open('/fine.html', '_blank'); }, 500);
             </script></body></html>)");
-        server_.pages.insert("/child",
-                             "<html><head><title>Child</title></head><body>child</body>"
-                             "</html>");
+        server_.serve("/child",
+                      "<html><head><title>Child</title></head><body>child</body>"
+                      "</html>");
         QFile ini(programFolder_.filePath("brisk.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[MAIN]\nHost=" + server_.host().toUtf8() + "\n");
+        ini.write("[MAIN]\nHost=" + host().toUtf8() + "\n");
     }
     void TearDown() override {
         window_.reset();
@@ -109,9 +79,11 @@ protected:
         platform::RegistryStore::resetInstance();
     }
 
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
+
     testsupport::ScopedTestHome home_;
     QTemporaryDir programFolder_;
-    PageServer server_;
+    testsupport::FixtureServer server_;
     std::unique_ptr<TCVOptions> options_;
     TStringLoader loader_;
     std::unique_ptr<TfrmMain> window_;
@@ -121,7 +93,7 @@ TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffC
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    const QString dms = QStringLiteral("http://") + server_.host();
+    const QString dms = QStringLiteral("http://") + host();
     QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->CurrentURL().startsWith(dms) &&
                                  tabs->HomeTab()->LoadState() == 2,
                              30000);
@@ -149,7 +121,7 @@ TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLate
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    const QString dms = QStringLiteral("http://") + server_.host();
+    const QString dms = QStringLiteral("http://") + host();
     // The DMS home page opens its child window first.
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
@@ -172,7 +144,7 @@ TEST_F(MainWindowE2eTest, APageAskingForAPopupGetsAWindowOfItsOwnThatClosesItsel
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    const QString dms = QStringLiteral("http://") + server_.host();
+    const QString dms = QStringLiteral("http://") + host();
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
 
@@ -201,7 +173,7 @@ TEST_F(MainWindowE2eTest, PopupListSwitchedOnInItsDialogRefusesListedWindowsOnly
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    const QString dms = QStringLiteral("http://") + server_.host();
+    const QString dms = QStringLiteral("http://") + host();
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
 
