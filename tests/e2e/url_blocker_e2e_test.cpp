@@ -1,9 +1,6 @@
 #include <QBuffer>
-#include <QHash>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -12,6 +9,7 @@
 #include "blocking/url_blocker.h"
 #include "platform/engine/url_blocking.h"
 #include "platform/engine/webengine_browser.h"
+#include "support/fixture_server.h"
 
 using platform::BrowserEngine;
 using platform::WebEngineBrowser;
@@ -25,53 +23,7 @@ const bool kSchemeRegistered = [] {
     return true;
 }();
 
-// An HTTP/1.0 server for in-memory fixtures that remembers every path asked for.
-class FixtureServer {
-public:
-    FixtureServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket] { answer(socket); });
-            }
-        });
-    }
-    void serve(const QString& path, const QByteArray& type, const QByteArray& body) {
-        files_.insert(path, {type, body});
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
-    QStringList requested;
-
-private:
-    struct File {
-        QByteArray type;
-        QByteArray body;
-    };
-    void answer(QTcpSocket* socket) {
-        buffer_[socket] += socket->readAll();
-        if (!buffer_[socket].contains("\r\n\r\n")) return;
-        const QString path = QString::fromUtf8(buffer_.take(socket).split(' ').value(1));
-        requested << path;
-        const auto it = files_.constFind(path);
-        if (it == files_.constEnd()) {
-            socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nmissing");
-        } else {
-            socket->write("HTTP/1.0 200 OK\r\nContent-Type: " + it->type +
-                          "\r\nCache-Control: no-store\r\nContent-Length: " +
-                          QByteArray::number(it->body.size()) + "\r\n\r\n" + it->body);
-        }
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    QHash<QString, File> files_;
-    QHash<QTcpSocket*, QByteArray> buffer_;
-};
+using testsupport::FixtureServer;
 
 QByteArray PngOfSize(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -102,12 +54,12 @@ class UrlBlockerE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kSchemeRegistered);
-        server.serve("/page", "text/html; charset=utf-8", kPage);
-        server.serve("/ads/banner.png", "image/png", PngOfSize(7, 5));
-        server.serve("/img/logo.png", "image/png", PngOfSize(3, 2));
-        server.serve("/ads/frame.html", "text/html", "<html><body>ad</body></html>");
+        server.serve("/page", QByteArray(kPage), "text/html; charset=utf-8");
+        server.serve("/ads/banner.png", PngOfSize(7, 5), "image/png");
+        server.serve("/img/logo.png", PngOfSize(3, 2), "image/png");
+        server.serve("/ads/frame.html", QByteArray("<html><body>ad</body></html>"), "text/html");
         // As the user types entries: no scheme, lower case.
-        SetUrlBlockList({server.hostAndPort() + "/ads/"});
+        SetUrlBlockList({QStringLiteral("127.0.0.1:%1").arg(server.port()) + "/ads/"});
         InstallEngineUrlBlocker();
     }
     void TearDown() override {
@@ -132,8 +84,8 @@ TEST_F(UrlBlockerE2ETest, BlockedImageIsAnsweredWithTheClearDotAndCounted) {
     const qint32 before = GetUrlsBlockedThisRun();
     WebEngineBrowser browser;
     EXPECT_EQ(loadAndReport(browser), "blocked=load 1x1;allowed=load 3x2");
-    EXPECT_FALSE(server.requested.contains("/ads/banner.png"));
-    EXPECT_TRUE(server.requested.contains("/img/logo.png"));
+    EXPECT_FALSE(server.requests().contains("/ads/banner.png"));
+    EXPECT_TRUE(server.requests().contains("/img/logo.png"));
     EXPECT_EQ(GetUrlsBlockedThisRun(), before + 1);
 }
 
@@ -142,7 +94,7 @@ TEST_F(UrlBlockerE2ETest, SwitchedOffTheImageLoads) {
     const qint32 before = GetUrlsBlockedThisRun();
     WebEngineBrowser browser;
     EXPECT_EQ(loadAndReport(browser), "blocked=load 7x5;allowed=load 3x2");
-    EXPECT_TRUE(server.requested.contains("/ads/banner.png"));
+    EXPECT_TRUE(server.requests().contains("/ads/banner.png"));
     EXPECT_EQ(GetUrlsBlockedThisRun(), before);
 }
 
@@ -155,7 +107,7 @@ TEST_F(UrlBlockerE2ETest, BlockedPageIsRefusedWithoutReachingTheServer) {
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(GetUrlsBlockedThisRun(), before + 1);
-    EXPECT_FALSE(server.requested.contains("/ads/frame.html"));
+    EXPECT_FALSE(server.requests().contains("/ads/frame.html"));
 }
 
 }  // namespace

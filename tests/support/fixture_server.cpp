@@ -34,8 +34,8 @@ void FixtureServer::answer(QTcpSocket* socket) {
         socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nmissing");
     } else {
         socket->write("HTTP/1.0 200 OK\r\nContent-Type: " + it->contentType +
-                      "\r\nContent-Length: " + QByteArray::number(it->body.size()) + "\r\n\r\n" +
-                      it->body);
+                      "\r\nCache-Control: no-store\r\nContent-Length: " +
+                      QByteArray::number(it->body.size()) + "\r\n\r\n" + it->body);
     }
     socket->disconnectFromHost();
 }

@@ -11,7 +11,8 @@ class QTcpSocket;
 
 namespace testsupport {
 
-// A tiny HTTP/1.0 server on 127.0.0.1 for fixture pages held in memory. Unknown paths get 404.
+// A tiny HTTP/1.0 server on 127.0.0.1 for fixture pages held in memory, never cached by the
+// engine. Unknown paths get 404.
 class FixtureServer {
 public:
     FixtureServer();

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -32,5 +38,23 @@ private:
 
 // Folder of the built program and its helper programs (bin/ of the build tree).
 QString programDir();
+
+// Lets events run until `condition` holds; false when `timeoutMs` passed first.
+template <class Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 10000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Writes a fixture file, making its folder first.
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 }  // namespace testsupport

@@ -16,21 +16,8 @@ using platform::Hive;
 
 namespace {
 
-template <class Condition>
-bool WaitUntil(Condition condition, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::WaitUntil;
+using testsupport::WriteFile;
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
