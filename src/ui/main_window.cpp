@@ -22,6 +22,9 @@
 #include "ui/confirm.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
+#include "ui/engine_display.h"
+#include "ui/mail_commands.h"
+#include "views/view_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,6 +190,9 @@ void TfrmMain::FormCreate() {
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
     WireBlocking();
+    views_ = new TViewCommands(this);
+    engineDisplay_ = new TEngineDisplay(this);
+    mailCommands_ = new TMailCommands(this);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);

@@ -16,7 +16,10 @@ class PopupPolicy;
 class QStackedWidget;
 class TBars;
 class TCVPageControl;
+class TEngineDisplay;
+class TMailCommands;
 class TTabManager;
+class TViewCommands;
 class DownloadManager;
 
 // Copies of settings the window takes when it is created (other parts read these, not the
@@ -102,6 +105,12 @@ public:
     TBars* Bars() const { return bars_; }
     TCVPageControl* pcPage() const { return pcPage_; }
     DownloadManager* Downloads() const { return downloads_; }
+    // The view commands and the Views menu.
+    TViewCommands* Views() const { return views_; }
+    // The Media Loading settings and work offline.
+    TEngineDisplay* EngineDisplay() const { return engineDisplay_; }
+    // Mail, news, editors and the engine's own option commands.
+    TMailCommands* MailCommands() const { return mailCommands_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -189,6 +198,9 @@ private:
     TBars* bars_ = nullptr;
     PopupPolicy* popups_ = nullptr;
     DownloadManager* downloads_ = nullptr;
+    TViewCommands* views_ = nullptr;
+    TEngineDisplay* engineDisplay_ = nullptr;
+    TMailCommands* mailCommands_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;
