@@ -9,12 +9,14 @@
 #include "platform/engine/url_blocking.h"
 #include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
+#include "platform/ipc/termination_signal.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 
+#include <csignal>
 #include <memory>
 
 #include <unistd.h>
@@ -77,6 +79,9 @@ int RunBrisklet(const QStringList& arguments) {
     platform::HandOverServerRunning();
     if (!AllowNewInstance()) return 0;
 
+    // From here on SIGTERM closes the program in order (see below); one that arrives before the
+    // window exists waits for it.
+    platform::TerminationSignal termination;
     platform::HandOverServer handOver;
     handOver.start();
 
@@ -106,6 +111,20 @@ int RunBrisklet(const QStringList& arguments) {
     automation.setTarget(&automationTarget);
     QObject::connect(mainWindow.get(), &TfrmMain::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // SIGTERM is how the session (or a service manager) ends the program here: the window closes
+    // as at the end of a session, without questions and with its settings written. A second one
+    // while that is under way ends the process at once.
+    QObject::connect(&termination, &platform::TerminationSignal::received, mainWindow.get(),
+                     [w = mainWindow.get(), asked = false]() mutable {
+                         if (asked) {
+                             std::signal(SIGTERM, SIG_DFL);
+                             std::raise(SIGTERM);
+                             return;
+                         }
+                         asked = true;
+                         w->SetEndingSession(true);
+                         w->close();
+                     });
     mainWindow->show();
     const int exitCode = QApplication::exec();
 
