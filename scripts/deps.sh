@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
     qt6-svg-dev qt6-image-formats-plugins qt6-multimedia-dev libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xdotool xdg-utils dbus dbus-x11 desktop-file-utils fonts-dejavu-core python3
+    xvfb xdotool xdg-utils dbus dbus-x11 libglib2.0-bin desktop-file-utils fonts-dejavu-core python3
 )
 missing=()
 for p in "${packages[@]}"; do
