@@ -1,0 +1,626 @@
+// Other programs drive a running Brisklet from outside: over a session bus of the test's own
+// (the automation object) and over the hand-over socket, as real separate processes on a
+// virtual X display, with a small DMS served on 127.0.0.1.
+
+#include "platform/ipc/automation.h"
+#include "platform/ipc/handover.h"
+#include "support/fixture_server.h"
+#include "support/test_env.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kService[] = "Corvane.CorvaneApp";
+constexpr char kPath[] = "/CorvaneApp";
+constexpr char kInterface[] = "Corvane.ICorvaneApp";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+
+// A cold start of the engine on a virtual display takes a while on a busy machine.
+constexpr int kStartMs = 90000;
+constexpr int kLoadMs = 30000;
+
+// A short temporary folder: socket paths must stay below the system's limit of 108 bytes.
+std::unique_ptr<QTemporaryDir> ShortTempDir() {
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/a-XXXXXX"));
+    return dir->isValid() ? std::move(dir) : nullptr;
+}
+
+bool WaitForProcess(QProcess& process, int timeoutMs) {
+    return testsupport::WaitUntil([&] { return process.state() == QProcess::NotRunning; },
+                                  timeoutMs);
+}
+
+void EndProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+class VirtualDisplay {
+public:
+    bool start() {
+        xvfb_.setProgram(QStandardPaths::findExecutable("Xvfb"));
+        // -displayfd picks a free display and prints its number once the server is ready.
+        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        xvfb_.start();
+        if (!xvfb_.waitForStarted(10000)) return false;
+        QByteArray out;
+        while (!out.contains('\n') && xvfb_.waitForReadyRead(10000))
+            out += xvfb_.readAllStandardOutput();
+        display_ = ":" + QString::fromLatin1(out.trimmed());
+        return out.contains('\n');
+    }
+    ~VirtualDisplay() { EndProcess(xvfb_); }
+    QString display() const { return display_; }
+
+private:
+    QProcess xvfb_;
+    QString display_;
+};
+
+// A session bus that only this test's processes use. It activates nothing: a call made while
+// no instance runs fails instead of starting one.
+class PrivateBus {
+public:
+    bool start() {
+        folder_ = ShortTempDir();
+        if (!folder_) return false;
+        const QString config = folder_->filePath("bus.conf");
+        const QByteArray text =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:dir=" +
+            folder_->path().toUtf8() +
+            "</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n";
+        if (!testsupport::WriteFile(config, text)) return false;
+        daemon_.start(QStandardPaths::findExecutable("dbus-daemon"),
+                      {"--config-file=" + config, "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(10000)) return false;
+        QByteArray out;
+        while (!out.contains('\n') && daemon_.waitForReadyRead(10000))
+            out += daemon_.readAllStandardOutput();
+        address_ = QString::fromUtf8(out.trimmed());
+        return !address_.isEmpty();
+    }
+    ~PrivateBus() { EndProcess(daemon_); }
+    QString address() const { return address_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    QProcess daemon_;
+    QString address_;
+};
+
+// One running Brisklet with a home of its own.
+class Instance {
+public:
+    bool start(const QString& program, QProcessEnvironment env) {
+        home_ = ShortTempDir();
+        if (!home_) return false;
+        const QString root = home_->path();
+        const std::pair<const char*, const char*> folders[] = {{"HOME", ""},
+                                                               {"XDG_CONFIG_HOME", "/c"},
+                                                               {"XDG_DATA_HOME", "/d"},
+                                                               {"XDG_CACHE_HOME", "/k"},
+                                                               {"XDG_STATE_HOME", "/s"},
+                                                               {"XDG_RUNTIME_DIR", "/r"},
+                                                               {"TMPDIR", "/t"}};
+        for (const auto& [name, sub] : folders) {
+            QDir().mkpath(root + sub);
+            env.insert(name, root + sub);
+        }
+        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, {});
+        return process_.waitForStarted(10000);
+    }
+    ~Instance() { EndProcess(process_); }
+
+    QString runtimeDir() const { return home_->path() + "/r"; }
+    QString socketPath() const {
+        return runtimeDir() + "/" + QLatin1String(platform::kHandOverName);
+    }
+    QProcess& process() { return process_; }
+    qint64 pid() const { return process_.processId(); }
+    // What the program printed so far, for failure messages.
+    std::string output() { return process_.readAll().toStdString(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    QProcess process_;
+};
+
+// A program folder of the test's own: the program itself (a copy, so that it takes this folder
+// as its own) with the shared resources beside it and a "brisk.ini" naming the fixture server.
+bool MakeProgramFolder(const QString& folder, const QString& host) {
+    const QString bin = testsupport::programDir();
+    const QString program = folder + "/brisklet";
+    if (::link(QFile::encodeName(bin + "/brisklet").constData(),
+               QFile::encodeName(program).constData()) != 0 &&
+        !QFile::copy(bin + "/brisklet", program))
+        return false;
+    for (const char* resource : {"Languages", "DefData", "Sounds"}) {
+        if (QFileInfo::exists(bin + "/" + resource) &&
+            !QFile::link(bin + "/" + resource, folder + "/" + resource))
+            return false;
+    }
+    return testsupport::WriteFile(folder + "/brisk.ini", "[MAIN]\nHost=" + host.toUtf8() + "\n");
+}
+
+// The fixture: an X display, a bus, the DMS server and a program folder; instances are started
+// by the tests.
+class AutomationE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is needed (scripts/deps.sh installs it)";
+        }
+        server_.serve("/", Page("DMS Home"));
+        for (const char* name : {"one", "two", "three", "four", "five", "target"})
+            server_.serve(QStringLiteral("/") + name, Page(QStringLiteral("Page %1").arg(name)));
+        for (const char* name : {"view-a", "view-b", "socket-view-a", "socket-view-b",
+                                 "readme-view-a", "readme-view-b"})
+            server_.serve(QStringLiteral("/") + name, Page(name));
+
+        ASSERT_TRUE(display_.start());
+        ASSERT_TRUE(bus_.start());
+        program_ = ShortTempDir();
+        ASSERT_TRUE(program_);
+        ASSERT_TRUE(MakeProgramFolder(program_->path(), host()));
+        files_ = ShortTempDir();
+        ASSERT_TRUE(files_);
+
+        busName_ = QStringLiteral("automation-e2e");
+        bus_connection_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus_.address(), busName_));
+        ASSERT_TRUE(bus_connection_->isConnected());
+    }
+    void TearDown() override {
+        instances_.clear();
+        bus_connection_.reset();
+        if (!busName_.isEmpty()) QDBusConnection::disconnectFromBus(busName_);
+    }
+
+    static QString Page(const QString& title) {
+        return "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
+    QString dmsUrl() const { return server_.url("/"); }
+    QDBusConnection& bus() { return *bus_connection_; }
+
+    // The environment a process of this test runs in: the virtual display and the private bus.
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    Instance* StartInstance() {
+        auto instance = std::make_unique<Instance>();
+        if (!instance->start(program_->path() + "/brisklet", Environment())) return nullptr;
+        instances_.push_back(std::move(instance));
+        return instances_.back().get();
+    }
+
+    // The process that owns the service name now, 0 for none.
+    qint64 OwnerPid() {
+        const auto reply = bus().interface()->servicePid(QLatin1String(kService));
+        return reply.isValid() ? qint64(reply.value()) : 0;
+    }
+
+    QStringList QueuedOwners() {
+        const QDBusMessage reply = bus().call(
+            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "ListQueuedOwners")
+            << QString::fromLatin1(kService));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().first().toStringList()
+                   : QStringList();
+    }
+
+    QDBusMessage Call(const QString& interface, const QString& member, const QVariantList& args) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QLatin1String(kService), QLatin1String(kPath), interface, member);
+        message.setArguments(args);
+        return bus().call(message, QDBus::Block, 20000);
+    }
+
+    // A property's value; an invalid variant when the call failed.
+    QVariant Property(const char* name) {
+        const QDBusMessage reply =
+            Call(kProperties, "Get", {QString::fromLatin1(kInterface), QString::fromLatin1(name)});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return QVariant();
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    QString ActiveUrl() { return Property("ActiveUrl").toString(); }
+    QString ActiveTitle() { return Property("ActiveTitle").toString(); }
+
+    // Waits until the instance owns the name and its home tab shows the DMS page.
+    void WaitForHomePage(Instance* instance) {
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return OwnerPid() == instance->pid(); }, kStartMs))
+            << "the instance never took the name " << kService << "\n"
+            << instance->output();
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return ActiveUrl() == dmsUrl() && ActiveTitle() == "DMS Home"; }, kStartMs))
+            << "active tab: " << ActiveUrl().toStdString() << " / " << ActiveTitle().toStdString()
+            << "\n"
+            << instance->output();
+    }
+
+    bool WaitForActive(const QString& url, const QString& title) {
+        return testsupport::WaitUntil([&] { return ActiveUrl() == url && ActiveTitle() == title; },
+                                      kLoadMs);
+    }
+
+    bool WaitForRequest(const QString& path) {
+        return testsupport::WaitUntil([&] { return server_.requests().contains(path); }, kLoadMs);
+    }
+
+    // Runs a tool with the test's display and bus; its exit code, and what it printed.
+    std::pair<int, QString> Run(const QString& program, const QStringList& args,
+                                const QProcessEnvironment& env) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        if (!process.waitForStarted(10000)) return {-1, QString()};
+        // Events keep running meanwhile: the fixture server must answer the instance.
+        if (!WaitForProcess(process, 30000)) {
+            EndProcess(process);
+            return {-1, QString::fromUtf8(process.readAllStandardOutput())};
+        }
+        const QString out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                err.isEmpty() ? out : out + "\n" + err};
+    }
+
+    // A view file with the two entries of `names` (file name, then entries name=address).
+    QString WriteView(const QString& fileName, const QStringList& entries) {
+        const QString path = files_->filePath(fileName);
+        QByteArray text = "[KeeperGroup]\r\n";
+        for (const QString& entry : entries) text += entry.toUtf8() + "\r\n";
+        return testsupport::WriteFile(path, text) ? path : QString();
+    }
+
+    VirtualDisplay display_;
+    PrivateBus bus_;
+    testsupport::FixtureServer server_;
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> files_;
+    QString busName_;
+    std::unique_ptr<QDBusConnection> bus_connection_;
+    std::vector<std::unique_ptr<Instance>> instances_;
+};
+
+TEST_F(AutomationE2eTest, PropertiesAndOpenFollowTheActiveTab) {
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+
+    // The window id is that of a real X window of the process.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Property("Hwnd").toInt() != 0; }, kLoadMs));
+    const QVariant hwnd = Property("Hwnd");
+    EXPECT_EQ(hwnd.typeId(), QMetaType::Int);
+    const auto [pidCode, pidText] =
+        Run(QStandardPaths::findExecutable("xdotool"),
+            {"getwindowpid", QString::number(quint32(hwnd.toInt()))}, Environment());
+    EXPECT_EQ(pidCode, 0) << pidText.toStdString();
+    EXPECT_EQ(pidText.toLongLong(), brisklet->pid());
+
+    struct Case {
+        QString location;
+        bool newTab;
+        QString url;  // expected active address afterwards
+        QString title;
+    };
+    const QString shortcut = files_->filePath("Target.URL");
+    ASSERT_TRUE(testsupport::WriteFile(
+        shortcut, "[InternetShortcut]\r\nURL=" + server_.url("/target").toUtf8() + "\r\n"));
+    const Case cases[] = {
+        {server_.url("/one"), true, server_.url("/one"), "Page one"},
+        {server_.url("/two"), false, server_.url("/two"), "Page two"},
+        // An empty location only brings the window to the front.
+        {"", true, server_.url("/two"), "Page two"},
+        // An internet shortcut opens its address.
+        {shortcut, false, server_.url("/target"), "Page target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        const QDBusMessage reply = Call(kInterface, "Open", {c.location, c.newTab});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.arguments().isEmpty());
+        EXPECT_TRUE(WaitForActive(c.url, c.title))
+            << ActiveUrl().toStdString() << " / " << ActiveTitle().toStdString();
+    }
+
+    // GetAll gives the three properties together.
+    const QDBusMessage all = Call(kProperties, "GetAll", {QString::fromLatin1(kInterface)});
+    ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+    const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().first());
+    EXPECT_EQ(values.value("ActiveTitle").toString(), "Page target");
+    EXPECT_EQ(values.value("ActiveUrl").toString(), server_.url("/target"));
+    EXPECT_EQ(values.value("Hwnd").toInt(), hwnd.toInt());
+}
+
+TEST_F(AutomationE2eTest, BadCallsGetErrorRepliesAndChangeNothing) {
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+
+    struct Case {
+        const char* what;
+        QString interface;
+        QString member;
+        QVariantList args;
+        QString error;
+    };
+    const Case cases[] = {
+        {"Open without its flag",
+         kInterface,
+         "Open",
+         {server_.url("/one")},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Open with a number for the location",
+         kInterface,
+         "Open",
+         {42, true},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Open with the arguments swapped",
+         kInterface,
+         "Open",
+         {true, server_.url("/one")},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Open with a text for the flag",
+         kInterface,
+         "Open",
+         {server_.url("/one"), QStringLiteral("true")},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"a member the interface lacks",
+         kInterface,
+         "Close",
+         {},
+         "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"a property the interface lacks",
+         kProperties,
+         "Get",
+         {QString::fromLatin1(kInterface), QStringLiteral("Title")},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"writing a property",
+         kProperties,
+         "Set",
+         {QString::fromLatin1(kInterface), QStringLiteral("ActiveUrl"),
+          QVariant::fromValue(QDBusVariant(server_.url("/one")))},
+         "org.freedesktop.DBus.Error.PropertyReadOnly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDBusMessage reply = Call(c.interface, c.member, c.args);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), c.error) << reply.errorMessage().toStdString();
+    }
+    // The instance still serves, and none of the calls opened anything.
+    EXPECT_EQ(ActiveUrl(), dmsUrl());
+    EXPECT_FALSE(server_.requests().contains("/one"));
+    EXPECT_EQ(brisklet->process().state(), QProcess::Running);
+}
+
+TEST_F(AutomationE2eTest, OpenWithAViewFileOpensItsTabs) {
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+
+    // The extension is matched without regard to case; the file was written on Windows.
+    const QString view = WriteView(
+        "Monday.KGP", {"Alpha=" + server_.url("/view-a"), "blank2=*" + server_.url("/view-b")});
+    ASSERT_FALSE(view.isEmpty());
+    const QDBusMessage reply = Call(kInterface, "Open", {view, false});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+
+    // Both entries are fetched (the view's tabs open behind the active one unless the user
+    // chose otherwise), and the view file itself is never shown as a page.
+    EXPECT_TRUE(WaitForRequest("/view-a")) << server_.requests().join(' ').toStdString();
+    EXPECT_TRUE(WaitForRequest("/view-b")) << server_.requests().join(' ').toStdString();
+    EXPECT_FALSE(ActiveUrl().startsWith("file:")) << ActiveUrl().toStdString();
+}
+
+TEST_F(AutomationE2eTest, TheLocalSocketHandsOverAddressesShortcutsAndViews) {
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return QFileInfo::exists(brisklet->socketPath()); }, kLoadMs));
+
+    const QString sender = testsupport::programDir() + "/handover_send";
+    const auto send = [&](int code, const QString& text) {
+        return Run(sender, {QString::number(code), text, "10000", brisklet->socketPath()},
+                   Environment());
+    };
+
+    // Code 1: a new tab, which becomes the active one.
+    auto [code, answer] = send(1, server_.url("/three"));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(answer, "0");
+    EXPECT_TRUE(WaitForActive(server_.url("/three"), "Page three")) << ActiveUrl().toStdString();
+
+    // Code 2 with an internet shortcut: its address in the active tab.
+    const QString shortcut = files_->filePath("Four.url");
+    ASSERT_TRUE(testsupport::WriteFile(
+        shortcut, "[InternetShortcut]\nURL=" + server_.url("/four").toUtf8() + "\n"));
+    std::tie(code, answer) = send(2, shortcut);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(answer, "0");
+    EXPECT_TRUE(WaitForActive(server_.url("/four"), "Page four")) << ActiveUrl().toStdString();
+
+    // Another code is answered and otherwise ignored.
+    std::tie(code, answer) = send(3, server_.url("/five"));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(answer, "1");
+
+    // A view file opens its entries.
+    const QString view = WriteView("Socket.kgp", {"First=" + server_.url("/socket-view-a"),
+                                                  "Second=" + server_.url("/socket-view-b")});
+    std::tie(code, answer) = send(1, view);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(answer, "0");
+    EXPECT_TRUE(WaitForRequest("/socket-view-a")) << server_.requests().join(' ').toStdString();
+    EXPECT_TRUE(WaitForRequest("/socket-view-b")) << server_.requests().join(' ').toStdString();
+
+    // The ignored code opened nothing.
+    EXPECT_FALSE(server_.requests().contains("/five"));
+}
+
+TEST_F(AutomationE2eTest, TheReadmeExamplesWorkAsDocumented) {
+    if (QStandardPaths::findExecutable("gdbus").isEmpty() ||
+        QStandardPaths::findExecutable("dbus-send").isEmpty())
+        GTEST_SKIP() << "gdbus (libglib2.0-bin) and dbus-send (dbus) are needed";
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+
+    // The example lines of the README's D-Bus section, as a user would paste them.
+    QFile readme(QStringLiteral(BRISKLET_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf("## Driving Brisklet from another program (D-Bus)");
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf("\n## ", start + 1);
+    const QString section = text.mid(start, end < 0 ? -1 : end - start);
+    QStringList examples;
+    for (const QString& line : section.split('\n')) {
+        const QString command = line.trimmed();
+        if (command.startsWith("gdbus ") || command.startsWith("dbus-send ")) examples << command;
+    }
+    ASSERT_GE(examples.size(), 4) << section.toStdString();
+
+    // The shell the examples run in: the test's bus as the session bus, and a home whose
+    // Views folder holds the view the dbus-send example names.
+    const QString client = files_->filePath("client");
+    const QString views = client + "/.local/share/Marrowby/brisk/Views/";
+    for (const char* name : {"Monday.kgp"}) {
+        ASSERT_TRUE(testsupport::WriteFile(
+            views + name, "[KeeperGroup]\nReadme A=" + server_.url("/readme-view-a").toUtf8() +
+                              "\nReadme B=" + server_.url("/readme-view-b").toUtf8() + "\n"));
+    }
+    QProcessEnvironment env = Environment();
+    env.insert("HOME", client);
+
+    const QString exampleAddress = "http://example.com/";
+    const QString address = server_.url("/one");
+    bool sawOpen = false, sawTitle = false, sawGetAll = false, sawView = false,
+         sawIntrospect = false;
+    for (QString command : examples) {
+        SCOPED_TRACE(command.toStdString());
+        command.replace(exampleAddress, address);
+        const auto [code, out] = Run("/bin/sh", {"-c", command}, env);
+        ASSERT_EQ(code, 0) << out.toStdString();
+        if (command.contains(".Open ") && command.startsWith("gdbus ")) {
+            sawOpen = true;
+            EXPECT_EQ(out, "()");
+            ASSERT_TRUE(WaitForActive(address, "Page one")) << ActiveUrl().toStdString();
+        } else if (command.contains("Properties.Get ") && command.endsWith(" ActiveTitle")) {
+            sawTitle = true;
+            EXPECT_EQ(out, "(<'Page one'>,)");
+        } else if (command.contains("Properties.GetAll ")) {
+            sawGetAll = true;
+            EXPECT_TRUE(out.contains("'ActiveTitle': <'Page one'>")) << out.toStdString();
+            EXPECT_TRUE(out.contains("'ActiveUrl': <'" + address + "'>")) << out.toStdString();
+            EXPECT_TRUE(out.contains(QRegularExpression("'Hwnd': <-?[1-9][0-9]*>")))
+                << out.toStdString();
+        } else if (command.startsWith("dbus-send ") && command.contains(".Open ")) {
+            sawView = true;
+            EXPECT_TRUE(out.startsWith("method return")) << out.toStdString();
+            EXPECT_TRUE(WaitForRequest("/readme-view-a"))
+                << server_.requests().join(' ').toStdString();
+            EXPECT_TRUE(WaitForRequest("/readme-view-b"))
+                << server_.requests().join(' ').toStdString();
+        } else if (command.startsWith("gdbus introspect ")) {
+            sawIntrospect = true;
+            const QString expected[] = {
+                "interface Corvane.ICorvaneApp",
+                R"(Open\(in\s+s Location,\s+in\s+b New\);)",
+                R"(readonly s ActiveTitle = 'Page one';)",
+                R"(readonly s ActiveUrl = ')" + QRegularExpression::escape(address) + "';",
+                R"(readonly i Hwnd = -?[1-9][0-9]*;)",
+            };
+            for (const QString& pattern : expected)
+                EXPECT_TRUE(out.contains(QRegularExpression(pattern)))
+                    << pattern.toStdString() << "\n"
+                    << out.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawOpen && sawTitle && sawGetAll && sawView && sawIntrospect)
+        << "the README lacks one of its examples";
+}
+
+TEST_F(AutomationE2eTest, ASecondInstanceQueuesForTheNameAndTakesItOverWhenTheFirstEnds) {
+    Instance* first = StartInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(first));
+    const int firstWindow = Property("Hwnd").toInt();
+
+    Instance* second = StartInstance();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedOwners().size() == 2; }, kStartMs))
+        << second->output();
+    // The first still serves every call.
+    EXPECT_EQ(OwnerPid(), first->pid());
+    EXPECT_EQ(Property("Hwnd").toInt(), firstWindow);
+
+    // The session ends the first instance; it closes its window and ends by itself.
+    first->process().terminate();
+    ASSERT_TRUE(WaitForProcess(first->process(), 60000)) << first->output();
+    EXPECT_EQ(first->process().exitStatus(), QProcess::NormalExit) << first->output();
+    EXPECT_EQ(first->process().exitCode(), 0);
+
+    // The name passes to the second instance, whose own window now answers.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return OwnerPid() == second->pid(); }, kLoadMs));
+    EXPECT_EQ(QueuedOwners().size(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ActiveUrl() == dmsUrl(); }, kStartMs))
+        << second->output();
+    const int secondWindow = Property("Hwnd").toInt();
+    EXPECT_NE(secondWindow, 0);
+    EXPECT_NE(secondWindow, firstWindow);
+
+    const QDBusMessage reply = Call(kInterface, "Open", {server_.url("/five"), true});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_TRUE(WaitForActive(server_.url("/five"), "Page five")) << ActiveUrl().toStdString();
+}
+
+}  // namespace
