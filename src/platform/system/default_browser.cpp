@@ -68,9 +68,12 @@ QString UnescapeValue(const QString& value) {
     return out;
 }
 
-// Field codes the launcher would fill in; we start the browser without a document.
-QString DropFieldCodes(const QString& arg) {
+// Field codes the launcher would fill in. Without a document they are dropped (the program starts
+// with none); with one, the first file or address code (or "%1") takes it, whole, and later codes
+// are dropped.
+QString ExpandFieldCodes(const QString& arg, const QString* document, bool* documentUsed) {
     static const QString kCodes = QStringLiteral("fFuUdDnNickvm");
+    static const QString kDocumentCodes = QStringLiteral("fFuU");
     QString out;
     for (int i = 0; i < arg.size(); ++i) {
         if (arg.at(i) == u'%' && i + 1 < arg.size()) {
@@ -80,7 +83,14 @@ QString DropFieldCodes(const QString& arg) {
                 ++i;
                 continue;
             }
-            if (kCodes.contains(code)) {
+            const bool takesDocument = kDocumentCodes.contains(code) || code == u'1';
+            if (document && !*documentUsed && takesDocument) {
+                out += *document;
+                *documentUsed = true;
+                ++i;
+                continue;
+            }
+            if (kCodes.contains(code) || (document && code == u'1')) {
                 ++i;
                 continue;
             }
@@ -88,6 +98,47 @@ QString DropFieldCodes(const QString& arg) {
         out += arg.at(i);
     }
     return out;
+}
+
+QStringList SplitDesktopExec(const QString& exec, const QString* document) {
+    const QString line = UnescapeValue(exec);
+    QStringList args;
+    QString current;
+    bool inToken = false;
+    bool quoted = false;     // inside double quotes now
+    bool wasQuoted = false;  // the token had quotes somewhere
+    bool documentUsed = false;
+    auto finish = [&] {
+        if (!inToken) return;
+        const QString arg = ExpandFieldCodes(current, document, &documentUsed);
+        if (!arg.isEmpty() || (wasQuoted && current.isEmpty())) args << arg;
+        current.clear();
+        inToken = wasQuoted = false;
+    };
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\' && i + 1 < line.size()) {
+                current += line.at(++i);
+            } else {
+                current += c;
+            }
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            finish();
+        } else if (c == u'"') {
+            quoted = wasQuoted = inToken = true;
+        } else {
+            current += c;
+            inToken = true;
+        }
+    }
+    if (quoted) return {};
+    finish();
+    if (args.isEmpty()) return {};
+    if (document && !documentUsed) args << *document;
+    return args;
 }
 
 QString DesktopEntryExec(const QString& path) {
@@ -264,41 +315,11 @@ QString FindDesktopEntry(const QString& desktopId) {
 }
 
 QStringList ParseDesktopExec(const QString& exec) {
-    const QString line = UnescapeValue(exec);
-    QStringList args;
-    QString current;
-    bool inToken = false;
-    bool quoted = false;     // inside double quotes now
-    bool wasQuoted = false;  // the token had quotes somewhere
-    auto finish = [&] {
-        if (!inToken) return;
-        const QString arg = DropFieldCodes(current);
-        if (!arg.isEmpty() || (wasQuoted && current.isEmpty())) args << arg;
-        current.clear();
-        inToken = wasQuoted = false;
-    };
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\\' && i + 1 < line.size()) {
-                current += line.at(++i);
-            } else {
-                current += c;
-            }
-        } else if (c == u' ' || c == u'\t' || c == u'\n') {
-            finish();
-        } else if (c == u'"') {
-            quoted = wasQuoted = inToken = true;
-        } else {
-            current += c;
-            inToken = true;
-        }
-    }
-    if (quoted) return {};
-    finish();
-    return args;
+    return SplitDesktopExec(exec, nullptr);
+}
+
+QStringList ParseDesktopExec(const QString& exec, const QString& document) {
+    return SplitDesktopExec(exec, &document);
 }
 
 bool StartPreviousDefaultBrowser(RegistryStore& store) {

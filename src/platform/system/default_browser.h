@@ -81,6 +81,10 @@ QString FindDesktopEntry(const QString& desktopId);
 // The program and arguments of a desktop entry's Exec line: quoting and escapes undone, field
 // codes ("%u", "%F", ...) dropped, "%%" made "%". Empty when the line is malformed.
 QStringList ParseDesktopExec(const QString& exec);
+// The same with a document to open: it takes the place of the first "%f", "%F", "%u", "%U" or
+// "%1" as one argument, whatever it contains (later field codes are dropped), or is appended as
+// the last argument when there is no such code.
+QStringList ParseDesktopExec(const QString& exec, const QString& document);
 
 // Starts the previous default browser (no address) directly, never through a shell. False when
 // none was recorded or it could not be started.
