@@ -353,6 +353,28 @@ void TTabManager::ConnectCommands(QObject* root) {
     for (const char* name : {"pmMenuGoBack", "tbBack"}) bind(name, [this] { GoBackActive(); });
     for (const char* name : {"pmMenuGoForward", "tbForward"})
         bind(name, [this] { GoForwardActive(); });
+    // The Open dialog: an address or a file, in the active tab or in a new one.
+    for (const char* name : {"pmFileOpen", "tbOpen"}) {
+        bind(name, [this] {
+            QPointer<TTabManager> self(this);
+            const TOpenRequest request = ShowOpenDialog(window_, QStringList());
+            if (!self || !request.accepted) return;
+            TBrowserTab* tab = ActiveTab();
+            if (request.newTab) {
+                tab = NewOrReuseTab();
+                if (tab) {
+                    tab->LoadBlank();
+                    tab->SetFocusOnLoad(true);
+                }
+            }
+            if (!tab) return;
+            tab->Stop();
+            QString address = request.address;
+            if (search::IsShortcutFile(address) && QFileInfo(address).isFile())
+                address = search::ReadShortcutUrl(address);
+            tab->NavigateTab(address);
+        });
+    }
     bind("pmMenuGoPrevious", [this] { SelectNextTab(false); });
     bind("pmMenuGoNext", [this] { SelectNextTab(true); });
 

@@ -1,5 +1,399 @@
 #include "views/view_commands.h"
 
-#include "ui/main_window.h"
+// Before the bars: their status bar accessor needs the whole type.
+#include "ui/bars/status_bar.h"
 
-TViewCommands::TViewCommands(TfrmMain* window) : QObject(window), window_(window) {}
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "browser/browser_texts.h"
+#include "core/folders.h"
+#include "core/startup.h"
+#include "platform/shell/recursive_watcher.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
+#include "ui/bars/bars.h"
+#include "ui/bars/button_row.h"
+#include "ui/confirm.h"
+#include "ui/image_lists.h"
+#include "ui/main_window.h"
+#include "views/organize_views_dialog.h"
+
+using browsertexts::Text;
+
+namespace {
+
+// Marks what this class has connected, so a second pass over the window binds nothing twice.
+constexpr const char* kBoundProperty = "brisklet.viewCommand";
+// The language loader's mark of a menu it has translated: view and folder names must never be
+// taken for placeholders of the language file.
+constexpr const char* kLocalizedProperty = "localized";
+
+QString GlobalText(const char* key, const char* english) {
+    return Text(QStringLiteral("GLOBAL"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+QString MainText(const char* key, const char* english) {
+    return Text(QStringLiteral("MAIN"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+QString MenuCaption(QString name) {
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Menu order: letter case ignored, the user's locale deciding the rest.
+bool CaptionLess(const QString& a, const QString& b) {
+    const int order = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    return order != 0 ? order < 0 : a < b;
+}
+
+struct MenuEntry {
+    QString caption;
+    QString path;
+};
+
+void SortEntries(QVector<MenuEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const MenuEntry& a, const MenuEntry& b) {
+        return CaptionLess(a.caption, b.caption);
+    });
+}
+
+}  // namespace
+
+// --- Folder items ------------------------------------------------------------------------------
+
+TKeeperGroupMenuItem::TKeeperGroupMenuItem(const QString& folder, QWidget* parent)
+    : QMenu(parent), folder_(folder) {
+    setProperty(kLocalizedProperty, true);
+    placeholder_ = addAction(QString());
+}
+
+// --- Creation and wiring -----------------------------------------------------------------------
+
+TViewCommands::TViewCommands(TfrmMain* window) : QObject(window), window_(window) {
+    const ImageList pictures = LoadImageList(ImageListId::FavKG);
+    folderIcon_ = pictures.Icon(FavImage::Folder);
+    viewIcon_ = pictures.Icon(FavImage::View);
+
+    // Any change in the Views tree makes the menu stale; a watcher that cannot start leaves the
+    // menu to be rebuilt after the program's own changes only.
+    watcher_ = new platform::RecursiveWatcher(this);
+    connect(watcher_, &platform::RecursiveWatcher::changed, this,
+            &TViewCommands::MarkViewsMenuStale);
+    watcher_->Start(GetViewsFolder());
+
+    // A view handed over by another program opens without the logged-on gate.
+    connect(window_, &TfrmMain::viewRequested, this,
+            [this](const QString& path) { OpenView(path, window_->Settings().KGCloseFirst); });
+    if (TTabManager* tabs = window_->Tabs()) {
+        connect(tabs, &TTabManager::addToViewRequested, this,
+                &TViewCommands::pmTabAddToKeeperGroupClick);
+    }
+    if (TBars* bars = window_->Bars(); bars && bars->ToolBar()) {
+        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
+                &TViewCommands::ConnectCommands);
+    }
+    ConnectCommands();
+}
+
+TViewCommands::~TViewCommands() = default;
+
+void TViewCommands::ConnectCommands() {
+    const auto bind = [this](const char* name, void (TViewCommands::*slot)()) {
+        const QList<QAction*> actions = window_->findChildren<QAction*>(QString::fromLatin1(name));
+        for (QAction* action : actions) {
+            if (action->property(kBoundProperty).toBool()) continue;
+            action->setProperty(kBoundProperty, true);
+            connect(action, &QAction::triggered, this, slot);
+        }
+    };
+    bind("pmAddToKeeperGroup", &TViewCommands::pmAddToKeeperGroupClick);
+    bind("pmAmbixGroupSaveAs2", &TViewCommands::actSaveAsKeeperGroupExecute);
+    bind("pmAmbixGroupsOrganize2", &TViewCommands::actOrganizeKeeperGroupsExecute);
+    for (const char* name : {"pmAmbixGroups", "mnuFileSendKeeperGroup", "pmMailSendKeeperGroup"})
+        bind(name, &TViewCommands::mnuFileSendKeeperGroupClick);
+
+    if (QMenu* menu = ViewsMenu(); menu && !menu->property(kBoundProperty).toBool()) {
+        menu->setProperty(kBoundProperty, true);
+        connect(menu, &QMenu::aboutToShow, this, &TViewCommands::mnuKeeperGroupsClick);
+    }
+}
+
+// --- Opening a view ----------------------------------------------------------------------------
+
+void TViewCommands::KeeperGroupClick(const QString& path) {
+    if (!window_->CheckLoggedOn()) return;
+    OpenView(path, window_->Settings().KGCloseFirst);
+}
+
+void TViewCommands::OpenView(const QString& path, bool closeFirst) {
+    TTabManager* tabs = window_->Tabs();
+    if (!tabs || viewPending_) return;
+    const QVector<TKeeperGroupEntry> entries = TKeeperGroup(path).Entries();
+    if (entries.isEmpty()) return;
+
+    // The view's tabs follow one another at the end of the strip, in the file's order.
+    TTabSwitches& switches = tabs->Switches();
+    const bool savedOpenNewAtEnd = switches.OpenNewAtEnd;
+    switches.OpenNewAtEnd = true;
+    viewPending_ = true;
+    if (!closeFirst) {
+        OpenEntries(path, entries, false, savedOpenNewAtEnd);
+        return;
+    }
+    // The pages may ask whether to leave; the view opens once every tab has had its answer.
+    QPointer<TViewCommands> self(this);
+    tabs->CloseAllTabs(false, [self, path, entries, savedOpenNewAtEnd](bool) {
+        if (self) self->OpenEntries(path, entries, true, savedOpenNewAtEnd);
+    });
+}
+
+void TViewCommands::OpenEntries(const QString& path, const QVector<TKeeperGroupEntry>& entries,
+                                bool closeFirst, bool savedOpenNewAtEnd) {
+    TTabManager* tabs = window_->Tabs();
+    tabs->SetOpeningView(true);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const TKeeperGroupEntry& entry = entries[i];
+        TBrowserTab* target = i == 0 && closeFirst ? tabs->ActiveTab() : nullptr;
+        const QString value = entry.locked ? QStringLiteral("*") + entry.address : entry.address;
+        tabs->OpenListedUrl(value, entry.stickyName, target, false);
+    }
+    tabs->SetOpeningView(false);
+    tabs->Switches().OpenNewAtEnd = savedOpenNewAtEnd;
+    viewPending_ = false;
+    emit viewOpened(path);
+}
+
+// --- Saving and extending views ----------------------------------------------------------------
+
+bool TViewCommands::ChooseTabs(TFlagTabForm::Mode mode) {
+    TTabManager* tabs = window_->Tabs();
+    tabs->SweepDiscardedTabs();
+    TTabListLines lines;
+    for (TBrowserTab* tab : tabs->AllTabs()) {
+        if (mode == TFlagTabForm::SaveAsView)
+            tab->SetSelectedForSaveAs(false);
+        else
+            tab->SetSelectedForView(false);
+        TTabListLine line;
+        line.tab = tab;
+        line.caption = tab->TitleText();
+        line.stickyName = tab->StickyName();
+        line.address = tab->CurrentURL();
+        line.isHomeTab = tab->IsHomeTab();
+        line.hidden = !tab->TabVisible();
+        line.hideFromCloseAll = tab->HideFromCloseAll();
+        lines << line;
+    }
+    if (!TFlagTabForm::HasTabsToOffer(tabs->Count())) {
+        TFlagTabForm::ShowNoTabsToAdd(window_);
+        return false;
+    }
+    QPointer<TViewCommands> self(this);
+    QPointer<TFlagTabForm> dialog = new TFlagTabForm(window_, mode, lines);
+    const int result = dialog->exec();
+    if (!self || !dialog) return false;
+    const QVector<QPointer<QObject>> selected = dialog->SelectedTabs();
+    delete dialog;
+    if (result != QDialog::Accepted) return false;
+    for (const QPointer<QObject>& object : selected) {
+        auto* tab = qobject_cast<TBrowserTab*>(object.data());
+        if (!tab) continue;
+        if (mode == TFlagTabForm::SaveAsView)
+            tab->SetSelectedForSaveAs(true);
+        else
+            tab->SetSelectedForView(true);
+    }
+    return true;
+}
+
+QString TViewCommands::ChooseViewFile() {
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(window_, GlobalText("KeeperGroup", "View"), GetViewsFolder());
+    dialog->setObjectName(QString::fromLatin1(kOpenDialogName));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("kgp"));
+    // The same dialog on every desktop, and one that tests can answer.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setNameFilter(QtFileFilter(MainText("KeeperGroupFilter", "View Files (*.kgp)|*.kgp")));
+    const int result = dialog->exec();
+    if (!dialog) return QString();
+    const QStringList files = dialog->selectedFiles();
+    delete dialog;
+    if (result != QDialog::Accepted || files.isEmpty()) return QString();
+    return files.constFirst();
+}
+
+void TViewCommands::AddTabTo(TKeeperGroup& group, const TBrowserTab* tab) const {
+    const QString name = tab->StickyName().isEmpty() ? tab->TitleText() : tab->StickyName();
+    group.AddTab(name, tab->CurrentURL(), tab->Locked());
+}
+
+bool TViewCommands::SaveGroup(TKeeperGroup& group) {
+    QString error;
+    TKeeperGroup::SaveResult result = group.Save(&error);
+    if (result == TKeeperGroup::SaveResult::NeedsFileName) {
+        QPointer<TViewCommands> self(this);
+        const QString path = TfrmKeeperGroup::AskViewFileName(window_);
+        if (!self || path.isEmpty()) return false;
+        result = group.SaveAs(path, &error) ? TKeeperGroup::SaveResult::Saved
+                                            : TKeeperGroup::SaveResult::Failed;
+    }
+    if (result != TKeeperGroup::SaveResult::Saved) {
+        ShowSaveError(group.FileName(), error);
+        return false;
+    }
+    return true;
+}
+
+void TViewCommands::ShowSaveError(const QString& path, const QString& reason) {
+    // The view file on disk is as it was; the user learns why nothing was written.
+    QString text = MainText("KeeperGroupSaveFailed", "The view could not be saved as %1.")
+                       .arg(QDir::toNativeSeparators(path).toHtmlEscaped());
+    if (!reason.isEmpty()) text += QStringLiteral("<br>") + reason.toHtmlEscaped();
+    ShowConfirm(window_, window_->font(), QString::fromLatin1(kProductName), QString(), text,
+                GlobalText("OK", "OK"), QString(), QString(), false);
+}
+
+void TViewCommands::actSaveAsKeeperGroupExecute() {
+    if (!ChooseTabs(TFlagTabForm::SaveAsView)) return;
+    TKeeperGroup group;
+    for (TBrowserTab* tab : window_->Tabs()->AllTabs()) {
+        if (tab->TabVisible() && tab->SelectedForSaveAs()) AddTabTo(group, tab);
+    }
+    QPointer<TViewCommands> self(this);
+    SaveGroup(group);
+    if (self) MarkViewsMenuStale();
+}
+
+void TViewCommands::pmAddToKeeperGroupClick() {
+    QPointer<TViewCommands> self(this);
+    if (ChooseTabs(TFlagTabForm::AddToView)) {
+        const QString path = ChooseViewFile();
+        if (!self) return;
+        if (!path.isEmpty()) {
+            TKeeperGroup group(path);
+            for (TBrowserTab* tab : window_->Tabs()->AllTabs()) {
+                if (tab->SelectedForView()) AddTabTo(group, tab);
+            }
+            SaveGroup(group);
+        }
+    }
+    if (self) MarkViewsMenuStale();
+}
+
+void TViewCommands::pmTabAddToKeeperGroupClick(TBrowserTab* tab) {
+    QPointer<TViewCommands> self(this);
+    QPointer<TBrowserTab> target(tab);
+    const QString path = ChooseViewFile();
+    if (!self) return;
+    // The tab may have been closed while the file was being chosen.
+    if (!path.isEmpty() && target) {
+        TKeeperGroup group(path);
+        AddTabTo(group, target);
+        SaveGroup(group);
+    }
+    if (self) MarkViewsMenuStale();
+}
+
+// --- Mailing and organising --------------------------------------------------------------------
+
+void TViewCommands::mnuFileSendKeeperGroupClick() {
+    const QString path = ChooseViewFile();
+    if (path.isEmpty()) return;
+    const TKeeperGroup group(path);
+    group.SendByMail([this](const QString& file) {
+        if (mailFile_) mailFile_(file, QFileInfo(file).fileName());
+    });
+}
+
+void TViewCommands::actOrganizeKeeperGroupsExecute() {
+    const QString path = ChooseViewFile();
+    if (path.isEmpty() || !TKeeperGroup::IsViewFile(path)) return;
+    QPointer<TfrmKeeperGroup> dialog = new TfrmKeeperGroup(window_, path);
+    dialog->exec();
+    delete dialog;
+}
+
+// --- The Views menu ----------------------------------------------------------------------------
+
+QMenu* TViewCommands::ViewsMenu() const {
+    return window_->findChild<QMenu*>(QStringLiteral("pmKeeperGroupsPopup"));
+}
+
+void TViewCommands::mnuKeeperGroupsClick() {
+    QMenu* menu = ViewsMenu();
+    if (!menu || !viewsMenuStale_) return;
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = kFixedItems; i < items.size(); ++i) {
+        QAction* item = items[i];
+        menu->removeAction(item);
+        // Later: the menu is about to show and may still be handling one of them.
+        if (QMenu* folder = item->menu(); folder && folder->parent() == menu)
+            folder->deleteLater();
+        else if (item->parent() == menu)
+            item->deleteLater();
+    }
+    FillLevel(menu, GetViewsFolder());
+    viewsMenuStale_ = false;
+    emit viewsMenuRebuilt();
+}
+
+void TViewCommands::LoadMe(TKeeperGroupMenuItem* item) {
+    if (!item || item->Loaded()) return;
+    FillLevel(item, item->Folder());
+    if (QAction* placeholder = item->Placeholder()) {
+        if (item->actions().size() == 1) {
+            placeholder->setText(GlobalText("EmptyFolder", "(Empty)"));
+            placeholder->setEnabled(false);
+        } else {
+            item->removeAction(placeholder);
+            placeholder->deleteLater();
+        }
+    }
+    item->SetLoaded();
+}
+
+void TViewCommands::FillLevel(QMenu* menu, const QString& folder) {
+    const QDir dir(folder);
+    // Hidden folders stay out; "system" entries on this platform are sockets and devices, so
+    // only real folders are kept of them.
+    QVector<MenuEntry> folders;
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (info.isDir()) folders.append({MenuCaption(info.fileName()), info.absoluteFilePath()});
+    }
+    SortEntries(folders);
+    for (const MenuEntry& entry : folders) {
+        auto* item = new TKeeperGroupMenuItem(entry.path, menu);
+        item->setTitle(entry.caption);
+        item->setIcon(folderIcon_);
+        connect(item, &QMenu::aboutToShow, this, [this, item] { LoadMe(item); });
+        menu->addMenu(item);
+    }
+
+    // The name filter ignores letter case, as view files are recognised by their extension.
+    QVector<MenuEntry> views;
+    for (const QFileInfo& info :
+         dir.entryInfoList({QStringLiteral("*.kgp")}, QDir::Files, QDir::NoSort)) {
+        if (!info.isFile()) continue;
+        const QString name = info.fileName();
+        views.append({MenuCaption(name.left(std::max<qsizetype>(0, name.size() - 4))),
+                      info.absoluteFilePath()});
+    }
+    SortEntries(views);
+    for (const MenuEntry& entry : views) {
+        auto* item = new QAction(viewIcon_, entry.caption, menu);
+        item->setStatusTip(entry.path);
+        item->setToolTip(entry.path);
+        item->setData(entry.path);
+        const QString path = entry.path;
+        connect(item, &QAction::triggered, this, [this, path] { KeeperGroupClick(path); });
+        menu->addAction(item);
+    }
+}
