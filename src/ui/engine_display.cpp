@@ -1,5 +1,194 @@
 #include "ui/engine_display.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "platform/engine/engine_settings.h"
+#include "privacy/ie_options.h"
+#include "privacy/user_agent.h"
+#include "tabs/tab_manager.h"
+// Before the bars: their status bar accessor needs the whole type.
+#include "ui/bars/status_bar.h"
+
+#include "ui/bars/bars.h"
+#include "ui/bars/button_row.h"
+#include "ui/engine_settings_dialog.h"
 #include "ui/main_window.h"
 
-TEngineDisplay::TEngineDisplay(TfrmMain* window) : QObject(window), window_(window) {}
+namespace {
+
+constexpr char kBoundProperty[] = "brisklet.engineDisplayCommand";
+
+}  // namespace
+
+TEngineDisplay::TEngineDisplay(TfrmMain* window) : QObject(window), window_(window) {
+    ConnectCommands();
+    if (TBars* bars = window_->Bars()) {
+        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
+                &TEngineDisplay::ConnectCommands);
+        if (QMenu* file = bars->menu(QStringLiteral("pmFile")))
+            connect(file, &QMenu::aboutToShow, this, &TEngineDisplay::pmFilePopup);
+    }
+    platform::EngineSettings& settings = platform::EngineSettings::instance();
+    connect(&settings, &platform::EngineSettings::settingsChanged, this,
+            &TEngineDisplay::SettingsChanged, Qt::DirectConnection);
+    settings.WatchStore();
+    ReadEngineDisplayOptions();
+}
+
+TEngineDisplay::~TEngineDisplay() {
+    ClearUserAgentTokens();
+}
+
+QAction* TEngineDisplay::FindAction(const char* name) const {
+    return window_->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TEngineDisplay::SetChecked(const char* name, bool on) const {
+    if (QAction* a = FindAction(name)) a->setChecked(on);
+}
+
+void TEngineDisplay::ConnectCommands() {
+    // Each command once, however often the bars are rebuilt.
+    const auto bind = [this](const char* name, void (TEngineDisplay::*handler)()) {
+        QAction* a = FindAction(name);
+        if (!a || a->property(kBoundProperty).toBool()) return;
+        a->setProperty(kBoundProperty, true);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    bind("pmOptionsLoadImages", &TEngineDisplay::axLoadImagesExecute);
+    bind("pmOptionsLoadVideos", &TEngineDisplay::pmOptionsLoadVideosClick);
+    bind("pmOptionsLoadSounds", &TEngineDisplay::pmOptionsLoadSoundsClick);
+    bind("pmOptionsLoadAnimations", &TEngineDisplay::pmOptionsLoadAnimationsClick);
+    bind("pmWorkOffline", &TEngineDisplay::pmWorkOfflineClick);
+    bind("mnuToolsInternetOptions", &TEngineDisplay::actInternetOptionsExecute);
+}
+
+// --- Media settings ----------------------------------------------------------------------------
+
+void TEngineDisplay::ApplyImages(bool on) {
+    TIEOptions options;
+    if (on != options.GetImages()) {
+        options.SetImages(on);
+        options.AnnounceEngineSettings();
+    }
+    images_ = on;
+}
+
+void TEngineDisplay::ApplySounds(bool on) {
+    TIEOptions options;
+    if (on != options.GetSounds()) {
+        options.SetSounds(on);
+        options.AnnounceEngineSettings();
+    }
+    sounds_ = on;
+    SetChecked("pmOptionsLoadSounds", on);
+}
+
+void TEngineDisplay::ApplyVideos(bool on) {
+    TIEOptions options;
+    if (on != options.GetVideos()) {
+        options.SetVideos(on);
+        options.AnnounceEngineSettings();
+    }
+    videos_ = on;
+    SetChecked("pmOptionsLoadVideos", on);
+}
+
+void TEngineDisplay::ApplyAnimations(bool on) {
+    TIEOptions options;
+    if (on != options.GetAnimations()) {
+        options.SetAnimations(on);
+        options.AnnounceEngineSettings();
+    }
+    animations_ = on;
+    SetChecked("pmOptionsLoadAnimations", on);
+}
+
+void TEngineDisplay::ReadEngineDisplayOptions() {
+    const TIEOptions options;
+    const bool images = options.GetImages();
+    const bool videos = options.GetVideos();
+    const bool sounds = options.GetSounds();
+    const bool animations = options.GetAnimations();
+    images_ = images;
+    SetChecked("pmOptionsLoadImages", images);
+    ApplySounds(sounds);
+    ApplyAnimations(animations);
+    ApplyVideos(videos);
+}
+
+void TEngineDisplay::axLoadImagesExecute() {
+    // The item has ticked itself already.
+    if (const QAction* a = FindAction("pmOptionsLoadImages")) ApplyImages(a->isChecked());
+}
+
+// The other three items are ticked by the click too: their new mark is the opposite of the one
+// they showed.
+void TEngineDisplay::pmOptionsLoadVideosClick() {
+    if (const QAction* a = FindAction("pmOptionsLoadVideos")) ApplyVideos(a->isChecked());
+    window_->Tabs()->RefreshAll();
+}
+
+void TEngineDisplay::pmOptionsLoadSoundsClick() {
+    if (const QAction* a = FindAction("pmOptionsLoadSounds")) ApplySounds(a->isChecked());
+    window_->Tabs()->RefreshAll();
+}
+
+void TEngineDisplay::pmOptionsLoadAnimationsClick() {
+    if (const QAction* a = FindAction("pmOptionsLoadAnimations")) ApplyAnimations(a->isChecked());
+    window_->Tabs()->RefreshAll();
+}
+
+void TEngineDisplay::SettingsChanged(const QString& section) {
+    if (section != platform::EngineSettingsSection()) return;
+    ReadEngineDisplayOptions();
+    window_->Tabs()->RefreshAll();
+}
+
+// --- Work offline ------------------------------------------------------------------------------
+
+void TEngineDisplay::pmWorkOfflineClick() {
+    if (const QAction* a = FindAction("pmWorkOffline")) platform::SetWorkOffline(a->isChecked());
+}
+
+void TEngineDisplay::pmFilePopup() {
+    SetChecked("pmWorkOffline", platform::WorkOffline());
+}
+
+// --- Internet options --------------------------------------------------------------------------
+
+void TEngineDisplay::actInternetOptionsExecute() {
+    TIEOptions options;
+    TEngineSettingsValues shown;
+    shown.Images = images_;
+    shown.Videos = videos_;
+    shown.Sounds = sounds_;
+    shown.Animations = animations_;
+    shown.ScriptDebuggerDisabled = options.GetScriptDebuggerDisabled();
+    shown.WorkOffline = platform::WorkOffline();
+
+    EngineSettingsDialog dialog(window_);
+    dialog.setFont(window_->font());
+    dialog.SetValues(shown);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TEngineSettingsValues chosen = dialog.Values();
+
+    // Everything stored first and announced once: one re-read and one refresh of the tabs.
+    bool changed = false;
+    const auto put = [&](bool stored, bool wanted, void (TIEOptions::*set)(bool)) {
+        if (stored == wanted) return;
+        (options.*set)(wanted);
+        changed = true;
+    };
+    put(options.GetImages(), chosen.Images, &TIEOptions::SetImages);
+    put(options.GetVideos(), chosen.Videos, &TIEOptions::SetVideos);
+    put(options.GetSounds(), chosen.Sounds, &TIEOptions::SetSounds);
+    put(options.GetAnimations(), chosen.Animations, &TIEOptions::SetAnimations);
+    put(options.GetScriptDebuggerDisabled(), chosen.ScriptDebuggerDisabled,
+        &TIEOptions::SetScriptDebuggerDisabled);
+    if (changed) options.AnnounceEngineSettings();
+
+    platform::SetWorkOffline(chosen.WorkOffline);
+    SetChecked("pmWorkOffline", chosen.WorkOffline);
+}

@@ -13,6 +13,7 @@
 
 #include <mutex>
 
+#include "platform/engine/engine_settings.h"
 #include "platform/engine/webengine_browser.h"
 
 // Resources compiled into a static library are only registered when something asks for them.
@@ -75,6 +76,12 @@ public:
         const QUrl url = info.requestUrl();
         const QString scheme = url.scheme();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
+        // Working offline nothing goes to the network.
+        if (WorkOffline()) {
+            info.block(true);
+            return;
+        }
+        if (!filter_) return;
         const UrlRequestKind kind = KindOf(info.resourceType());
         if (!filter_(url, kind)) return;
         if (AnswersWithClearDot(kind))
@@ -137,7 +144,7 @@ void InstallUrlBlocker(UrlRequestFilter filter) {
         profile->installUrlSchemeHandler(kScheme, new ClearDotHandler(profile));
     // The old interceptor goes only once the profile no longer uses it.
     const QPointer<BlockingInterceptor> old = Installed();
-    Installed() = filter ? new BlockingInterceptor(std::move(filter), profile) : nullptr;
+    Installed() = new BlockingInterceptor(std::move(filter), profile);
     profile->setUrlRequestInterceptor(Installed());
     delete old;
 }

@@ -33,8 +33,9 @@ using UrlRequestFilter = std::function<bool(const QUrl& url, UrlRequestKind kind
 // created (the engine reads its schemes once).
 void RegisterBlockerScheme();
 
-// Installs the filter on the profile every page shares (an empty filter removes it). The
-// application object must exist.
+// Installs the filter on the profile every page shares (an empty filter blocks nothing). The
+// profile's interceptor stays either way: while working offline it refuses every http and https
+// request, whatever the filter says. The application object must exist.
 void InstallUrlBlocker(UrlRequestFilter filter);
 
 // The address blocked images are sent to.

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/engine/engine_settings.h"
+
 namespace platform {
 
 namespace {
@@ -201,6 +203,8 @@ QWebEngineProfile* WebEngineBrowser::sharedProfile() {
         profile->setPersistentStoragePath(data);
         profile->setCachePath(cache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        // The stored engine settings, the user-agent tokens and the request interceptor.
+        AttachEngineProfile(profile);
     }
     return profile;
 }
@@ -217,6 +221,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     page_ = new EnginePage(sharedProfile(), this);
     view_ = new EngineView(this);
     view_->setPage(page_);
+    AttachEnginePage(page_);
 
     // The external object in the page's own world, before any of its scripts; main frame only.
     QWebEngineScript external;
