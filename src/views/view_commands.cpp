@@ -51,6 +51,22 @@ bool CaptionLess(const QString& a, const QString& b) {
     return order != 0 ? order < 0 : a < b;
 }
 
+// The view files' filter for Qt's file dialogs. A description that already ends with its
+// patterns in parentheses ("View Files (*.kgp)") is taken as it is, so they do not show twice.
+QString ViewFileFilter() {
+    const QStringList parts = MainText("KeeperGroupFilter", "View Files (*.kgp)|*.kgp").split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        if (patterns.trimmed().isEmpty()) continue;
+        const QString shown = QStringLiteral("(") + patterns + u')';
+        filters << (description.endsWith(shown) ? description
+                                                : QtFileFilter(parts[i] + u'|' + parts[i + 1]));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 struct MenuEntry {
     QString caption;
     QString path;
@@ -220,7 +236,7 @@ QString TViewCommands::ChooseViewFile() {
     dialog->setDefaultSuffix(QStringLiteral("kgp"));
     // The same dialog on every desktop, and one that tests can answer.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setNameFilter(QtFileFilter(MainText("KeeperGroupFilter", "View Files (*.kgp)|*.kgp")));
+    dialog->setNameFilter(ViewFileFilter());
     const int result = dialog->exec();
     if (!dialog) return QString();
     const QStringList files = dialog->selectedFiles();
