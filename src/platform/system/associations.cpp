@@ -41,11 +41,11 @@ void TakeOverMimeTypes(RegistryStore& store, const QString& type) {
     MimeAppsList list = MimeAppsList::fromFile(path);
     bool changed = false;
     for (const QString& mime : MimeTypesForAssociation(type)) {
-        const QString current = DefaultApplicationId(mime);
-        if (current == ours) continue;
-        // An empty record clears one left from an earlier time, so giving the type back never
-        // brings in an application that was not the default just now.
-        RecordPreviousDefault(store, mime, current);
+        if (ChosenApplicationId(mime) == ours) continue;
+        // What opens the type now, the program aside (it may handle the type without being
+        // chosen). An empty record clears one left from an earlier time, so giving the type back
+        // never brings in an application that was not the default just now.
+        RecordPreviousDefault(store, mime, DefaultApplicationId(mime, ours));
         QStringList ids = list.defaults(mime);
         ids.removeAll(ours);
         ids.prepend(ours);
@@ -91,7 +91,7 @@ TAssociation ReadAssociation(RegistryStore& store, const QString& type) {
     }
     const QString verb = QLatin1String(kShellVerb);
     if (!mimeTypes.isEmpty() &&
-        DefaultApplicationId(mimeTypes.first()) == QLatin1String(kBriskletDesktopId)) {
+        ChosenApplicationId(mimeTypes.first()) == QLatin1String(kBriskletDesktopId)) {
         result.Verb = verb;
         return result;
     }

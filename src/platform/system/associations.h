@@ -19,7 +19,7 @@ class RegistryStore;
 struct TAssociation {
     // The kind of document, as the desktop names it (the comment of the class's first MIME type).
     QString Description;
-    // "Brisklet" while the program is the desktop's default for the class; otherwise the
+    // "Brisklet" while the program is the desktop's chosen default for the class; otherwise the
     // registry store's default shell verb of the class (never "Brisklet").
     QString Verb;
 };

@@ -223,8 +223,9 @@ QList<DesktopApplication> ApplicationsForMimeType(const QString& mimeType) {
     return apps;
 }
 
-QString DefaultApplicationId(const QString& mimeType) {
+QString DefaultApplicationId(const QString& mimeType, const QString& excluded) {
     QSet<QString> removed;
+    if (!excluded.isEmpty()) removed.insert(excluded);
     QStringList added;
     for (const QString& file : MimeAppsLists()) {
         const QList<KeyFileLine> lines = ReadKeyFile(file);
@@ -248,10 +249,23 @@ QString DefaultApplicationId(const QString& mimeType) {
         }
     }
     for (const QString& id : added) {
-        if (InstalledApplication(id)) return id;
+        if (!removed.contains(id) && InstalledApplication(id)) return id;
     }
     for (const DesktopApplication& app : ApplicationsForMimeType(mimeType)) {
         if (!removed.contains(app.id)) return app.id;
+    }
+    return {};
+}
+
+QString ChosenApplicationId(const QString& mimeType) {
+    for (const QString& file : MimeAppsLists()) {
+        for (const KeyFileLine& line : ReadKeyFile(file)) {
+            if (line.group != QLatin1String("Default Applications") ||
+                line.key.compare(mimeType, Qt::CaseInsensitive) != 0)
+                continue;
+            const QStringList ids = SplitList(line.value);
+            if (!ids.isEmpty()) return ids.first();
+        }
     }
     return {};
 }

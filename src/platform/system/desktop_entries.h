@@ -62,8 +62,11 @@ QList<DesktopApplication> ApplicationsForMimeType(const QString& mimeType);
 // mimeapps.list files (user configuration, system configuration, then the applications folders;
 // desktop-specific lists first), the first installed entry; else [Added Associations] the same
 // way; else the first application of ApplicationsForMimeType. Entries named in [Removed
-// Associations] of an earlier list do not count. Empty when none.
-QString DefaultApplicationId(const QString& mimeType);
+// Associations] of an earlier list do not count, nor `excluded`. Empty when none.
+QString DefaultApplicationId(const QString& mimeType, const QString& excluded = QString());
+// The default someone chose: only [Default Applications] counts, installed or not, so an
+// application that merely handles the type is never taken for the chosen one. Empty when none.
+QString ChosenApplicationId(const QString& mimeType);
 
 // The command that opens `document` with an application: its Exec line as argv; the document
 // takes the place of the first %f, %F, %u, %U or "%1" as one argument (other field codes are
