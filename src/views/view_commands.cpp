@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "core/startup.h"
 #include "platform/shell/recursive_watcher.h"
+#include "platform/system/mail.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
@@ -90,7 +91,10 @@ TKeeperGroupMenuItem::TKeeperGroupMenuItem(const QString& folder, QWidget* paren
 
 // --- Creation and wiring -----------------------------------------------------------------------
 
-TViewCommands::TViewCommands(TfrmMain* window) : QObject(window), window_(window) {
+TViewCommands::TViewCommands(TfrmMain* window)
+    : QObject(window), window_(window), mailFile_([](const QString& path, const QString& name) {
+          platform::SendDocument(path, name);
+      }) {
     const ImageList pictures = LoadImageList(ImageListId::FavKG);
     folderIcon_ = pictures.Icon(FavImage::Folder);
     viewIcon_ = pictures.Icon(FavImage::View);

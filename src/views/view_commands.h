@@ -80,7 +80,8 @@ public:
     void MarkViewsMenuStale() { viewsMenuStale_ = true; }
     platform::RecursiveWatcher* Watcher() const { return watcher_; }
 
-    // Hands a view file to the mail client as an attachment (path, name shown for it).
+    // Hands a view file to the mail client as an attachment (path, name shown for it); by
+    // default the desktop's mail client. Tests put their own in.
     using MailFile = std::function<void(const QString& path, const QString& displayName)>;
     void SetMailFile(MailFile mailFile) { mailFile_ = std::move(mailFile); }
 

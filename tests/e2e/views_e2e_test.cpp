@@ -1,0 +1,176 @@
+// Views on the real engine: tabs saved as a view, closed, and opened again from the Views menu
+// after the DMS logged the user on.
+
+#include "core/folders.h"
+#include "core/options.h"
+#include "core/string_loader.h"
+#include "platform/registry/registry_store.h"
+#include "platform/shell/shell_folders.h"
+#include "support/fixture_server.h"
+#include "support/test_env.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_list_dialogs.h"
+#include "tabs/tab_manager.h"
+#include "ui/main_window.h"
+#include "views/keeper_group.h"
+#include "views/view_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+template <typename T>
+void WhenModal(std::function<void(T*)> answer) {
+    auto* poll = new QTimer(qApp);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            poll->deleteLater();
+            answer(dialog);
+        } else if (elapsed->elapsed() > 10000) {
+            ADD_FAILURE() << "the dialog " << T::staticMetaObject.className() << " was not shown";
+            poll->deleteLater();
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        }
+    });
+    poll->start(10);
+}
+
+class ViewsE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::RegistryStore::resetInstance();
+        options_ = std::make_unique<TCVOptions>();
+        SetAppOptions(options_.get());
+        SetStringLoader(&loader_);
+        options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
+        options_->SetBool(TCVBoolOption::ConfirmCloseAll, false);
+        platform::SetProgramFolderForTesting(programFolder_.path());
+        // The DMS logs the user on once it has loaded; its log-off page logs the user off.
+        server_.serve("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
+              window.addEventListener('load', function () { window.external.userloggedon(); });
+            </script></body></html>)");
+        server_.serve("/logoff", R"(<html><head><title>Bye</title></head><body><script>
+              window.external.userloggedoff();
+            </script></body></html>)");
+        for (const char* name : {"one", "two", "three"}) {
+            server_.serve(QStringLiteral("/") + name,
+                          QStringLiteral("<html><head><title>Page %1</title></head>"
+                                         "<body><a href='/one'>%1</a></body></html>")
+                              .arg(QString::fromLatin1(name)));
+        }
+        QFile ini(programFolder_.filePath("brisk.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[MAIN]\nHost=" + host().toUtf8() + "\n");
+    }
+    void TearDown() override {
+        window_.reset();
+        platform::SetProgramFolderForTesting(QString());
+        SetStringLoader(nullptr);
+        SetAppOptions(nullptr);
+        options_.reset();
+        platform::RegistryStore::resetInstance();
+    }
+
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
+    QString page(const char* path) const {
+        return QStringLiteral("http://") + host() + QString::fromLatin1(path);
+    }
+    static bool Loaded(const TBrowserTab* tab, const QString& url) {
+        return tab && tab->CurrentURL() == url && tab->LoadState() == 2;
+    }
+
+    testsupport::ScopedTestHome home_;
+    QTemporaryDir programFolder_;
+    testsupport::FixtureServer server_;
+    std::unique_ptr<TCVOptions> options_;
+    TStringLoader loader_;
+    std::unique_ptr<TfrmMain> window_;
+};
+
+TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock) {
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->LoggedOn(), 10000);
+
+    const QString one = page("/one");
+    const QString two = page("/two");
+    const QString three = page("/three");
+    for (const QString& url : {one, two, three}) {
+        tabs->OpenAddress(url, true);
+        TBrowserTab* tab = tabs->ActiveTab();
+        QTRY_VERIFY_WITH_TIMEOUT(Loaded(tab, url), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->TitleText().startsWith("Page "), 10000);
+    }
+    ASSERT_EQ(tabs->Count(), 4);
+    tabs->TabAt(2)->SetLocked(true);
+    tabs->TabAt(3)->SetStickyName("Renamed");
+
+    // Save as view: every tab but the home tab ticked, then a name in the Views folder.
+    WhenModal<TFlagTabForm>([](TFlagTabForm* form) { form->cmdOK->click(); });
+    WhenModal<QFileDialog>([](QFileDialog* files) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("Morning");
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    window_->findChild<QAction*>(QStringLiteral("pmAmbixGroupSaveAs2"))->trigger();
+    const QString file = QDir(GetViewsFolder()).filePath("Morning.kgp");
+    ASSERT_EQ(TKeeperGroup(file).Lines(),
+              (QStringList{"Page one=" + one, "Page two=*" + two, "Renamed=" + three}));
+
+    // The user logs off (every tab but the home tab closes) and on again.
+    tabs->HomeTab()->NavigateTab(page("/logoff"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->LoggedOn(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 1, 20000);
+    tabs->HomeTab()->NavigateTab(page("/"));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->LoggedOn(), 20000);
+
+    QMenu* menu = window_->Views()->ViewsMenu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions().mid(TViewCommands::kFixedItems)) {
+        if (action->text() == "Morning") item = action;
+    }
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    ASSERT_EQ(tabs->Count(), 4);
+    TBrowserTab* locked = tabs->TabAt(2);
+    // Unlocked until its page has come.
+    EXPECT_TRUE(locked->LockOnLoad());
+    EXPECT_FALSE(locked->Locked());
+    const QStringList urls{one, two, three};
+    const QStringList names{"Page one", "Page two", "Renamed"};
+    for (int i = 0; i < 3; ++i) {
+        TBrowserTab* tab = tabs->TabAt(i + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Loaded(tab, urls[i]), 20000);
+        EXPECT_EQ(tab->StickyName(), names[i]);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(locked->Locked(), 10000);
+    EXPECT_FALSE(tabs->TabAt(1)->Locked());
+    EXPECT_FALSE(tabs->TabAt(3)->Locked());
+    EXPECT_EQ(tabs->HomeTab(), tabs->TabAt(0));
+}
+
+}  // namespace
