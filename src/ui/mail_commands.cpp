@@ -17,7 +17,6 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/main_window.h"
-#include "views/view_commands.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ TMailCommands::TMailCommands(TfrmMain* window) : QObject(window), window_(window
         connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
                 &TMailCommands::ConnectCommands);
     }
-    if (TViewCommands* views = window_->Views()) views->SetMailFile(&TMailCommands::MailFile);
     ConnectCommands();
 }
 
