@@ -453,11 +453,13 @@ TEST_F(AutomationE2eTest, OpenWithAViewFileOpensItsTabs) {
     const QDBusMessage reply = Call(kInterface, "Open", {view, false});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 
-    // Both entries are fetched (the view's tabs open behind the active one unless the user
-    // chose otherwise), and the view file itself is never shown as a page.
+    // Both entries are fetched, each in a tab of its own; new tabs come to the front at the
+    // start of a run, so the last entry's tab ends up active. The view file itself is never
+    // shown as a page.
     EXPECT_TRUE(WaitForRequest("/view-a")) << server_.requests().join(' ').toStdString();
     EXPECT_TRUE(WaitForRequest("/view-b")) << server_.requests().join(' ').toStdString();
-    EXPECT_FALSE(ActiveUrl().startsWith("file:")) << ActiveUrl().toStdString();
+    EXPECT_TRUE(WaitForActive(server_.url("/view-b"), "view-b"))
+        << ActiveUrl().toStdString() << " / " << ActiveTitle().toStdString();
 }
 
 TEST_F(AutomationE2eTest, TheLocalSocketHandsOverAddressesShortcutsAndViews) {
@@ -501,6 +503,8 @@ TEST_F(AutomationE2eTest, TheLocalSocketHandsOverAddressesShortcutsAndViews) {
     EXPECT_EQ(answer, "0");
     EXPECT_TRUE(WaitForRequest("/socket-view-a")) << server_.requests().join(' ').toStdString();
     EXPECT_TRUE(WaitForRequest("/socket-view-b")) << server_.requests().join(' ').toStdString();
+    EXPECT_TRUE(WaitForActive(server_.url("/socket-view-b"), "socket-view-b"))
+        << ActiveUrl().toStdString();
 
     // The ignored code opened nothing.
     EXPECT_FALSE(server_.requests().contains("/five"));
@@ -570,13 +574,18 @@ TEST_F(AutomationE2eTest, TheReadmeExamplesWorkAsDocumented) {
                 << server_.requests().join(' ').toStdString();
             EXPECT_TRUE(WaitForRequest("/readme-view-b"))
                 << server_.requests().join(' ').toStdString();
+            EXPECT_TRUE(testsupport::WaitUntil(
+                [&] { return ActiveUrl() == server_.url("/readme-view-b"); }, kLoadMs))
+                << ActiveUrl().toStdString();
         } else if (command.startsWith("gdbus introspect ")) {
             sawIntrospect = true;
             const QString expected[] = {
                 "interface Corvane.ICorvaneApp",
                 R"(Open\(in\s+s Location,\s+in\s+b New\);)",
-                R"(readonly s ActiveTitle = 'Page one';)",
-                R"(readonly s ActiveUrl = ')" + QRegularExpression::escape(address) + "';",
+                // The view's last tab is active by now.
+                R"(readonly s ActiveTitle = '[^']*';)",
+                R"(readonly s ActiveUrl = ')" +
+                    QRegularExpression::escape(server_.url("/readme-view-b")) + "';",
                 R"(readonly i Hwnd = -?[1-9][0-9]*;)",
             };
             for (const QString& pattern : expected)
