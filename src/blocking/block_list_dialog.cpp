@@ -299,7 +299,7 @@ bool TfrmBlockList::SaveListIfChanged() {
         mode_ == UrlMode ? BlockFilePath(o) : GetDataFolder(o) + QStringLiteral("popup.dat");
     TStringLoader* loader = StringLoader();
     const QString text =
-        loader ? loader->ReadText(QStringLiteral("GLOBAL"), QStringLiteral("ListSaveFailed"),
+        loader ? loader->ReadText(QStringLiteral("MAIN"), QStringLiteral("ListSaveFailed"),
                                   QStringLiteral("The list could not be saved to %1."))
                : QStringLiteral("The list could not be saved to %1.");
     QMessageBox::warning(this, windowTitle(), text.arg(QDir::toNativeSeparators(file)));

@@ -52,7 +52,11 @@ QString QtFileFilter(const QString& filter) {
             patterns.append(trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
         }
         if (patterns.isEmpty()) continue;
-        filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')');
+        // A description that already ends with its patterns ("View Files (*.kgp)") is shown as
+        // it is, so they do not appear twice.
+        const QString description = parts[i].trimmed();
+        const QString shown = QStringLiteral("(") + patterns.join(u' ') + u')';
+        filters.append(description.endsWith(shown) ? description : description + u' ' + shown);
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -153,7 +153,7 @@ public:
     QStringList AddOnClassIds() const override { return QStringList(); }
 
 signals:
-    // A view file handed over by another program (opened by the views, when they exist).
+    // A view file handed over by another program (the view commands open it).
     void viewRequested(const QString& path);
     // The window has closed (the run ends).
     void closed();

@@ -52,20 +52,9 @@ bool CaptionLess(const QString& a, const QString& b) {
     return order != 0 ? order < 0 : a < b;
 }
 
-// The view files' filter for Qt's file dialogs. A description that already ends with its
-// patterns in parentheses ("View Files (*.kgp)") is taken as it is, so they do not show twice.
+// The view files' filter for Qt's file dialogs.
 QString ViewFileFilter() {
-    const QStringList parts = MainText("KeeperGroupFilter", "View Files (*.kgp)|*.kgp").split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
-        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
-        if (patterns.trimmed().isEmpty()) continue;
-        const QString shown = QStringLiteral("(") + patterns + u')';
-        filters << (description.endsWith(shown) ? description
-                                                : QtFileFilter(parts[i] + u'|' + parts[i + 1]));
-    }
-    return filters.join(QStringLiteral(";;"));
+    return QtFileFilter(MainText("KeeperGroupFilter", "View Files (*.kgp)|*.kgp"));
 }
 
 struct MenuEntry {

@@ -255,7 +255,7 @@ TEST(QtFileFilterTest, ConvertsBarSeparatedFilters) {
     } cases[] = {
         {"Web Documents (*.htm, *.html, *.mht)|*.htm;*.html;*.mht|Any file (*.*)|*.*",
          "Web Documents (*.htm, *.html, *.mht) (*.htm *.html *.mht);;Any file (*.*) (*)"},
-        {"View Files (*.kgp)|*.kgp", "View Files (*.kgp) (*.kgp)"},
+        {"View Files (*.kgp)|*.kgp", "View Files (*.kgp)"},
         {"Text|*.txt; *.log ;", "Text (*.txt *.log)"},
         {"", ""},
         {"Lonely description", ""},

@@ -142,7 +142,8 @@ const char* const kSections[][2] = {
     {"CLEANUP", "17"},
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "435"},  // 417, the page context menu's Print item and hint, the page dialogs' texts
+    {"MAIN", "437"},  // 417, the page context menu's Print item and hint, the page dialogs'
+                      // texts, the save failures of views and lists
 };
 
 const QHash<QString, QStringList>& keyLists() {
