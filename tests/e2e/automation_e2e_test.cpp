@@ -179,6 +179,25 @@ bool MakeProgramFolder(const QString& folder, const QString& host) {
     return testsupport::WriteFile(folder + "/brisk.ini", "[MAIN]\nHost=" + host.toUtf8() + "\n");
 }
 
+// The one-line examples of a section of the README (the lines that start with one of
+// `commands`), in their order.
+QStringList ReadmeExamples(const QString& heading, const QStringList& commands) {
+    QFile readme(QStringLiteral(BRISKLET_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf("\n## " + heading + "\n");
+    if (start < 0) return {};
+    const qsizetype end = text.indexOf("\n## ", start + 1);
+    QStringList examples;
+    for (const QString& line : text.mid(start, end < 0 ? -1 : end - start).split('\n')) {
+        const QString command = line.trimmed();
+        for (const QString& name : commands) {
+            if (command.startsWith(name)) examples << command;
+        }
+    }
+    return examples;
+}
+
 // The fixture: an X display, a bus, the DMS server and a program folder; instances are started
 // by the tests.
 class AutomationE2eTest : public ::testing::Test {
@@ -519,29 +538,17 @@ TEST_F(AutomationE2eTest, TheReadmeExamplesWorkAsDocumented) {
     ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
 
     // The example lines of the README's D-Bus section, as a user would paste them.
-    QFile readme(QStringLiteral(BRISKLET_SOURCE_DIR "/README.md"));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype start = text.indexOf("## Driving Brisklet from another program (D-Bus)");
-    ASSERT_GE(start, 0);
-    const qsizetype end = text.indexOf("\n## ", start + 1);
-    const QString section = text.mid(start, end < 0 ? -1 : end - start);
-    QStringList examples;
-    for (const QString& line : section.split('\n')) {
-        const QString command = line.trimmed();
-        if (command.startsWith("gdbus ") || command.startsWith("dbus-send ")) examples << command;
-    }
-    ASSERT_GE(examples.size(), 4) << section.toStdString();
+    const QStringList examples =
+        ReadmeExamples("Driving Brisklet from another program (D-Bus)", {"gdbus ", "dbus-send "});
+    ASSERT_GE(examples.size(), 4);
 
     // The shell the examples run in: the test's bus as the session bus, and a home whose
     // Views folder holds the view the dbus-send example names.
     const QString client = files_->filePath("client");
     const QString views = client + "/.local/share/Marrowby/brisk/Views/";
-    for (const char* name : {"Monday.kgp"}) {
-        ASSERT_TRUE(testsupport::WriteFile(
-            views + name, "[KeeperGroup]\nReadme A=" + server_.url("/readme-view-a").toUtf8() +
-                              "\nReadme B=" + server_.url("/readme-view-b").toUtf8() + "\n"));
-    }
+    ASSERT_TRUE(testsupport::WriteFile(
+        views + "Monday.kgp", "[KeeperGroup]\nReadme A=" + server_.url("/readme-view-a").toUtf8() +
+                                  "\nReadme B=" + server_.url("/readme-view-b").toUtf8() + "\n"));
     QProcessEnvironment env = Environment();
     env.insert("HOME", client);
 
@@ -596,6 +603,30 @@ TEST_F(AutomationE2eTest, TheReadmeExamplesWorkAsDocumented) {
     }
     EXPECT_TRUE(sawOpen && sawTitle && sawGetAll && sawView && sawIntrospect)
         << "the README lacks one of its examples";
+}
+
+TEST_F(AutomationE2eTest, TheReadmeSocketExampleHandsOverAnAddress) {
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "the README's socket example needs python3";
+    Instance* brisklet = StartInstance();
+    ASSERT_NE(brisklet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHomePage(brisklet));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return QFileInfo::exists(brisklet->socketPath()); }, kLoadMs));
+
+    const QStringList examples =
+        ReadmeExamples("Handing an address to a running Brisklet", {"python3 "});
+    ASSERT_EQ(examples.size(), 1);
+    QString command = examples.first();
+    ASSERT_TRUE(command.endsWith(" 1 https://example.com/")) << command.toStdString();
+    command.replace("https://example.com/", server_.url("/two"));
+
+    QProcessEnvironment env = Environment();
+    env.insert("XDG_RUNTIME_DIR", brisklet->runtimeDir());
+    const auto [code, out] = Run("/bin/sh", {"-c", command}, env);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out, "0");
+    EXPECT_TRUE(WaitForActive(server_.url("/two"), "Page two")) << ActiveUrl().toStdString();
 }
 
 TEST_F(AutomationE2eTest, ASecondInstanceQueuesForTheNameAndTakesItOverWhenTheFirstEnds) {
