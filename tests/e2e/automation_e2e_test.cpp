@@ -2,7 +2,6 @@
 // (the automation object) and over the hand-over socket, as real separate processes on a
 // virtual X display, with a small DMS served on 127.0.0.1.
 
-#include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
 #include "support/fixture_server.h"
 #include "support/test_env.h"
@@ -23,12 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
+// The names as the README documents them for other programs.
 constexpr char kService[] = "Corvane.CorvaneApp";
 constexpr char kPath[] = "/CorvaneApp";
 constexpr char kInterface[] = "Corvane.ICorvaneApp";
