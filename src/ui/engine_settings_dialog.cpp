@@ -39,9 +39,8 @@ EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent) {
                                     MainText(QStringLiteral("MenuOptionsLoadAnimations")));
     layout->addWidget(media);
 
-    chkDisableScriptDebugger = AddCheckBox(
-        this, layout, "chkDisableScriptDebugger",
-        bars::SectionText(QStringLiteral("OPTIONS"), QStringLiteral("DisableScriptDebugger")));
+    chkDisableScriptDebugger = AddCheckBox(this, layout, "chkDisableScriptDebugger",
+                                           MainText(QStringLiteral("DisableScriptDebugger")));
     chkWorkOffline =
         AddCheckBox(this, layout, "chkWorkOffline", MainText(QStringLiteral("MenuFileOffline")));
 

@@ -411,7 +411,7 @@ TEST_F(OrganizeViewsDialogTest, TheSaveQuestionOffersTheViewsFolderAndAsksBefore
         EXPECT_EQ(Dialog::AskViewFileName(window_.get()), c.expected) << c.typed.toStdString();
         EXPECT_EQ(title, "View");
         EXPECT_EQ(QDir(directory), QDir(folder));
-        EXPECT_EQ(filters, QStringList{"View Files (*.kgp) (*.kgp)"});
+        EXPECT_EQ(filters, QStringList{"View Files (*.kgp)"});
         EXPECT_EQ(asked, c.typed == "Old.kgp");
     }
     EXPECT_EQ(Read(existing), "[KeeperGroup]\r\n") << "asking writes nothing";

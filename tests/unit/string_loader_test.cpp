@@ -142,8 +142,9 @@ const char* const kSections[][2] = {
     {"CLEANUP", "17"},
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "437"},  // 417, the page context menu's Print item and hint, the page dialogs'
-                      // texts, the save failures of views and lists
+    {"MAIN", "438"},  // 417, the page context menu's Print item and hint, the page dialogs'
+                      // texts, the save failures of views and lists, the
+                      // engine settings dialog's script debugger box
 };
 
 const QHash<QString, QStringList>& keyLists() {
