@@ -489,7 +489,7 @@ void TTabManager::FinishCloseAll(bool completed) {
     if (done) done(completed);
 }
 
-void TTabManager::ShowCloseAllList() {
+TTabListLines TTabManager::TabListLines() const {
     TTabListLines lines;
     for (int i = 0; i < Count(); ++i) {
         TBrowserTab* tab = TabAt(i);
@@ -504,7 +504,11 @@ void TTabManager::ShowCloseAllList() {
         line.hideFromCloseAll = tab->HideFromCloseAll();
         lines << line;
     }
-    TfrmCloseAll dialog(window_, lines);
+    return lines;
+}
+
+void TTabManager::ShowCloseAllList() {
+    TfrmCloseAll dialog(window_, TabListLines());
     if (dialog.exec() != QDialog::Accepted) return;
     // Tabs may have gone while the list was up; the dialog hands back only those still open.
     for (const QPointer<QObject>& object : dialog.TabsToClose()) {

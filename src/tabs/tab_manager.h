@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "tabs/tab_list_dialogs.h"
+
 class QMenu;
 class QStackedWidget;
 class QWidget;
@@ -99,6 +101,8 @@ public:
     void RememberClosedTab(TBrowserTab* tab);
     // The list of every tab to tick the ones to close; OK closes the ticked ones.
     void ShowCloseAllList();
+    // Every tab in strip order, as the tab list dialogs show them.
+    TTabListLines TabListLines() const;
     // A page chose to stay: the closing in progress stops.
     void ClearClosingMayGoOn() { closingMayGoOn_ = false; }
     bool ClosingMayGoOn() const { return closingMayGoOn_; }

@@ -182,22 +182,13 @@ void TViewCommands::OpenEntries(const QString& path, const QVector<TKeeperGroupE
 bool TViewCommands::ChooseTabs(TFlagTabForm::Mode mode) {
     TTabManager* tabs = window_->Tabs();
     tabs->SweepDiscardedTabs();
-    TTabListLines lines;
     for (TBrowserTab* tab : tabs->AllTabs()) {
         if (mode == TFlagTabForm::SaveAsView)
             tab->SetSelectedForSaveAs(false);
         else
             tab->SetSelectedForView(false);
-        TTabListLine line;
-        line.tab = tab;
-        line.caption = tab->TitleText();
-        line.stickyName = tab->StickyName();
-        line.address = tab->CurrentURL();
-        line.isHomeTab = tab->IsHomeTab();
-        line.hidden = !tab->TabVisible();
-        line.hideFromCloseAll = tab->HideFromCloseAll();
-        lines << line;
     }
+    const TTabListLines lines = tabs->TabListLines();
     if (!TFlagTabForm::HasTabsToOffer(tabs->Count())) {
         TFlagTabForm::ShowNoTabsToAdd(window_);
         return false;
