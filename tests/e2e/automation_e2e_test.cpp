@@ -5,6 +5,7 @@
 #include "platform/ipc/handover.h"
 #include "support/fixture_server.h"
 #include "support/test_env.h"
+#include "support/virtual_display.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -60,27 +61,7 @@ void EndProcess(QProcess& process) {
     }
 }
 
-class VirtualDisplay {
-public:
-    bool start() {
-        xvfb_.setProgram(QStandardPaths::findExecutable("Xvfb"));
-        // -displayfd picks a free display and prints its number once the server is ready.
-        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) return false;
-        QByteArray out;
-        while (!out.contains('\n') && xvfb_.waitForReadyRead(10000))
-            out += xvfb_.readAllStandardOutput();
-        display_ = ":" + QString::fromLatin1(out.trimmed());
-        return out.contains('\n');
-    }
-    ~VirtualDisplay() { EndProcess(xvfb_); }
-    QString display() const { return display_; }
-
-private:
-    QProcess xvfb_;
-    QString display_;
-};
+using testsupport::VirtualDisplay;
 
 // A session bus that only this test's processes use. It activates nothing: a call made while
 // no instance runs fails instead of starting one.

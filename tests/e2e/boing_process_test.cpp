@@ -7,33 +7,11 @@
 #include <QStandardPaths>
 
 #include "support/test_env.h"
+#include "support/virtual_display.h"
 
 namespace {
 
-class VirtualDisplay {
-public:
-    bool start() {
-        xvfb_.setProgram(QStandardPaths::findExecutable("Xvfb"));
-        // -displayfd picks a free display and prints its number once the server is ready.
-        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) return false;
-        QByteArray out;
-        while (!out.contains('\n') && xvfb_.waitForReadyRead(10000))
-            out += xvfb_.readAllStandardOutput();
-        display_ = ":" + QString::fromLatin1(out.trimmed());
-        return out.contains('\n');
-    }
-    ~VirtualDisplay() {
-        xvfb_.terminate();
-        xvfb_.waitForFinished(5000);
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess xvfb_;
-    QString display_;
-};
+using testsupport::VirtualDisplay;
 
 TEST(BoingProcess, ShowsOneBoxAndExitsWithZeroOnceItIsClosed) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
@@ -41,7 +19,7 @@ TEST(BoingProcess, ShowsOneBoxAndExitsWithZeroOnceItIsClosed) {
         GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps.sh installs them)";
     testsupport::ScopedTestHome home;
     VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+    ASSERT_TRUE(x.start(QStringLiteral("1024x768x24")));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", x.display());

@@ -3,6 +3,7 @@
 #include "blocking/block_list_dialog.h"
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "e2e/window_fixture.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "support/fixture_server.h"
@@ -32,24 +33,17 @@
 
 namespace {
 
-class MainWindowE2eTest : public ::testing::Test {
+class MainWindowE2eTest : public e2etest::WindowE2eTest {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        SetAppOptions(options_.get());
-        SetStringLoader(&loader_);
-        options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
-        platform::SetProgramFolderForTesting(programFolder_.path());
+        WindowE2eTest::SetUp();
+        if (HasFatalFailure()) return;
         // The DMS logs the user on as it loads and then opens a window of its own.
         server_.serve("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
               window.addEventListener('load', function () {
                 window.external.userloggedon();
                 setTimeout(function () { window.open('/child', '_blank'); }, 300);
               });
-            </script></body></html>)");
-        server_.serve("/logoff", R"(<html><head><title>Bye</title></head><body><script>
-              window.external.userloggedoff();
             </script></body></html>)");
         server_.serve("/jspopup", R"(<html><head><title>Script popup</title></head><body>
             <script>window.open('javascript:void(0)', '_blank');</script></body></html>)");
@@ -66,27 +60,7 @@ protected:
         server_.serve("/child",
                       "<html><head><title>Child</title></head><body>child</body>"
                       "</html>");
-        QFile ini(programFolder_.filePath("brisk.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[MAIN]\nHost=" + host().toUtf8() + "\n");
     }
-    void TearDown() override {
-        window_.reset();
-        platform::SetProgramFolderForTesting(QString());
-        SetStringLoader(nullptr);
-        SetAppOptions(nullptr);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
-    }
-
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
-
-    testsupport::ScopedTestHome home_;
-    QTemporaryDir programFolder_;
-    testsupport::FixtureServer server_;
-    std::unique_ptr<TCVOptions> options_;
-    TStringLoader loader_;
-    std::unique_ptr<TfrmMain> window_;
 };
 
 TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffClosesThem) {

@@ -4,9 +4,11 @@
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "e2e/window_fixture.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "support/fixture_server.h"
+#include "support/modal_dialogs.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_list_dialogs.h"
@@ -36,41 +38,17 @@
 
 namespace {
 
-template <typename T>
-void WhenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, answer] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            answer(dialog);
-        } else if (elapsed->elapsed() > 10000) {
-            ADD_FAILURE() << "the dialog " << T::staticMetaObject.className() << " was not shown";
-            poll->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        }
-    });
-    poll->start(10);
-}
+using testsupport::WhenModal;
 
-class ViewsE2eTest : public ::testing::Test {
+class ViewsE2eTest : public e2etest::WindowE2eTest {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        SetAppOptions(options_.get());
-        SetStringLoader(&loader_);
-        options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
+        WindowE2eTest::SetUp();
+        if (HasFatalFailure()) return;
         options_->SetBool(TCVBoolOption::ConfirmCloseAll, false);
-        platform::SetProgramFolderForTesting(programFolder_.path());
-        // The DMS logs the user on once it has loaded; its log-off page logs the user off.
+        // The DMS logs the user on once it has loaded.
         server_.serve("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
               window.addEventListener('load', function () { window.external.userloggedon(); });
-            </script></body></html>)");
-        server_.serve("/logoff", R"(<html><head><title>Bye</title></head><body><script>
-              window.external.userloggedoff();
             </script></body></html>)");
         for (const char* name : {"one", "two", "three"}) {
             server_.serve(QStringLiteral("/") + name,
@@ -78,33 +56,11 @@ protected:
                                          "<body><a href='/one'>%1</a></body></html>")
                               .arg(QString::fromLatin1(name)));
         }
-        QFile ini(programFolder_.filePath("brisk.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[MAIN]\nHost=" + host().toUtf8() + "\n");
-    }
-    void TearDown() override {
-        window_.reset();
-        platform::SetProgramFolderForTesting(QString());
-        SetStringLoader(nullptr);
-        SetAppOptions(nullptr);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
     }
 
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
-    QString page(const char* path) const {
-        return QStringLiteral("http://") + host() + QString::fromLatin1(path);
-    }
     static bool Loaded(const TBrowserTab* tab, const QString& url) {
         return tab && tab->CurrentURL() == url && tab->LoadState() == 2;
     }
-
-    testsupport::ScopedTestHome home_;
-    QTemporaryDir programFolder_;
-    testsupport::FixtureServer server_;
-    std::unique_ptr<TCVOptions> options_;
-    TStringLoader loader_;
-    std::unique_ptr<TfrmMain> window_;
 };
 
 TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock) {
@@ -128,11 +84,13 @@ TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock
     tabs->TabAt(3)->SetStickyName("Renamed");
 
     // Save as view: every tab but the home tab ticked, then a name in the Views folder.
-    WhenModal<TFlagTabForm>([](TFlagTabForm* form) { form->cmdOK->click(); });
-    WhenModal<QFileDialog>([](QFileDialog* files) {
-        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("Morning");
-        QMetaObject::invokeMethod(files, "accept");
-    });
+    WhenModal<TFlagTabForm>([](TFlagTabForm* form) { form->cmdOK->click(); }, {.showMs = 10000});
+    WhenModal<QFileDialog>(
+        [](QFileDialog* files) {
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("Morning");
+            QMetaObject::invokeMethod(files, "accept");
+        },
+        {.showMs = 10000});
     window_->findChild<QAction*>(QStringLiteral("pmAmbixGroupSaveAs2"))->trigger();
     const QString file = QDir(GetViewsFolder()).filePath("Morning.kgp");
     ASSERT_EQ(TKeeperGroup(file).Lines(),

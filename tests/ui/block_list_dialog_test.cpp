@@ -23,6 +23,7 @@
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/modal_dialogs.h"
 #include "support/test_env.h"
 
 using platform::Hive;
@@ -31,26 +32,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Software\\Marrowby\\brisk\\CurrentVersion");
 
-// Runs `answer` on the first modal window of type T to appear; gives up after a few seconds so a
-// failing test cannot hang on a box nobody answers.
-template <typename T>
-void WhenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    auto* tries = new int(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer] {
-        auto* box = qobject_cast<T*>(QApplication::activeModalWidget());
-        if ((box && box->isVisible()) || ++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            delete tries;
-            if (box)
-                answer(box);
-            else if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-        }
-    });
-    poll->start(10);
-}
+using testsupport::WhenModal;
 
 class BlockListDialogTest : public ::testing::Test {
 protected:

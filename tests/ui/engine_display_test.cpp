@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/engine/engine_settings.h"
+#include "support/modal_dialogs.h"
 #include "ui/engine_display.h"
 #include "ui/engine_settings_dialog.h"
 
@@ -208,17 +209,12 @@ TEST_F(EngineDisplayTest, WorkOfflineTogglesAndItsMarkFollowsTheStateWhenTheFile
 // the boxes and presses OK or Cancel.
 void AnswerEngineDialog(std::function<void(EngineSettingsDialog*)> change, bool accept,
                         TEngineSettingsValues* shown, QString* title) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto* dialog = qobject_cast<EngineSettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+    testsupport::WhenModal<EngineSettingsDialog>([=](EngineSettingsDialog* dialog) {
         *shown = dialog->Values();
         *title = dialog->windowTitle();
         change(dialog);
         (accept ? dialog->cmdOK : dialog->cmdCancel)->click();
-        timer->deleteLater();
     });
-    timer->start(5);
 }
 
 TEST_F(EngineDisplayTest, InternetOptionsShowsTheSettingsAndOkAppliesThemWithOneAnnouncement) {

@@ -21,35 +21,14 @@
 
 #include "core/folders.h"
 #include "core/string_loader.h"
+#include "support/modal_dialogs.h"
 #include "ui/confirm.h"
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
 
 namespace {
 
-// Runs `answer` on the first modal box of type T once it is up; fails (and closes whatever is
-// modal) when none comes.
-template <typename T>
-void WhenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, answer] {
-        auto* box = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            poll->deleteLater();
-            answer(box);
-        } else if (elapsed->elapsed() > 5000) {
-            ADD_FAILURE() << "the box was not shown; modal: "
-                          << (QApplication::activeModalWidget()
-                                  ? QApplication::activeModalWidget()->metaObject()->className()
-                                  : "none");
-            poll->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        }
-    });
-    poll->start(10);
-}
+using testsupport::WhenModal;
 
 using Dialog = TfrmKeeperGroup;
 

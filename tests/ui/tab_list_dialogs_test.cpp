@@ -18,43 +18,21 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
+#include "support/modal_dialogs.h"
 #include "tabs/tab_list_dialogs.h"
 #include "ui/confirm.h"
 
 namespace {
 
-// Runs `answer` on the first modal dialog of type T once it is up. Should it never appear, or
-// stay open after the answer, the test fails and the dialog is closed so nothing hangs.
+// Every dialog these tests answer must be closed by its answer.
 template <typename T>
 void WhenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, answer] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            QPointer<T> guard(dialog);
-            answer(dialog);
-            if (guard && guard->isVisible()) {
-                QTimer::singleShot(3000, guard, [guard] {
-                    if (guard && guard->isVisible()) {
-                        ADD_FAILURE() << "the dialog stayed open";
-                        guard->reject();
-                    }
-                });
-            }
-        } else if (elapsed->elapsed() > 5000) {
-            ADD_FAILURE() << "the dialog was not shown";
-            poll->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        }
-    });
-    poll->start(10);
+    testsupport::WhenModal<T>(std::move(answer), {.closeMs = 3000});
 }
 
 class TabListDialogsTest : public ::testing::Test {

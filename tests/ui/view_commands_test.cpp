@@ -16,6 +16,7 @@
 #include "core/folders.h"
 #include "core/ini_document.h"
 #include "platform/shell/recursive_watcher.h"
+#include "support/modal_dialogs.h"
 #include "tabs/tab_list_dialogs.h"
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
@@ -25,26 +26,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-// Runs `answer` on the first modal dialog of type T once it is up. Should it never appear, the
-// test fails and whatever modal dialog is up is closed, so nothing hangs.
-template <typename T>
-void WhenModal(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, elapsed, answer] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            answer(dialog);
-        } else if (elapsed->elapsed() > 5000) {
-            ADD_FAILURE() << "the dialog " << T::staticMetaObject.className() << " was not shown";
-            poll->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-        }
-    });
-    poll->start(10);
-}
+using testsupport::WhenModal;
 
 // What a file dialog showed before it was answered.
 struct FileDialogSeen {
