@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -205,16 +206,25 @@ TEST_F(EngineDisplayTest, WorkOfflineTogglesAndItsMarkFollowsTheStateWhenTheFile
     }
 }
 
-// Answers the engine settings dialog once it is up: records what it showed, lets `change` set
-// the boxes and presses OK or Cancel.
-void AnswerEngineDialog(std::function<void(EngineSettingsDialog*)> change, bool accept,
-                        TEngineSettingsValues* shown, QString* title) {
+// What the engine settings dialog showed when it came up.
+struct EngineDialogSeen {
+    TEngineSettingsValues values;
+    QString title;
+};
+
+// Triggers `item` and answers the engine settings dialog it opens: records what it showed, lets
+// `change` set the boxes and presses OK or Cancel.
+EngineDialogSeen RunEngineDialog(QAction* item, std::function<void(EngineSettingsDialog*)> change,
+                                 bool accept) {
+    auto seen = std::make_shared<EngineDialogSeen>();
     testsupport::WhenModal<EngineSettingsDialog>([=](EngineSettingsDialog* dialog) {
-        *shown = dialog->Values();
-        *title = dialog->windowTitle();
+        seen->values = dialog->Values();
+        seen->title = dialog->windowTitle();
         change(dialog);
         (accept ? dialog->cmdOK : dialog->cmdCancel)->click();
     });
+    item->trigger();
+    return *seen;
 }
 
 TEST_F(EngineDisplayTest, InternetOptionsShowsTheSettingsAndOkAppliesThemWithOneAnnouncement) {
@@ -223,23 +233,21 @@ TEST_F(EngineDisplayTest, InternetOptionsShowsTheSettingsAndOkAppliesThemWithOne
     OpenWithTwoTabs();
     QSignalSpy announced(&platform::EngineSettings::instance(),
                          &platform::EngineSettings::settingsChanged);
-    TEngineSettingsValues shown;
-    QString title;
-    AnswerEngineDialog(
+    const EngineDialogSeen seen = RunEngineDialog(
+        Item("mnuToolsInternetOptions"),
         [](EngineSettingsDialog* d) {
             d->chkLoadImages->setChecked(false);
             d->chkLoadAnimations->setChecked(true);
             d->chkDisableScriptDebugger->setChecked(false);
             d->chkWorkOffline->setChecked(true);
         },
-        true, &shown, &title);
-    Item("mnuToolsInternetOptions")->trigger();
+        true);
 
     TEngineSettingsValues expectedShown;
     expectedShown.Animations = false;
     expectedShown.ScriptDebuggerDisabled = true;
-    EXPECT_EQ(shown, expectedShown);
-    EXPECT_EQ(title, "Internet Options");
+    EXPECT_EQ(seen.values, expectedShown);
+    EXPECT_EQ(seen.title, "Internet Options");
 
     EXPECT_EQ(Stored("Display Inline Images"), "no");
     EXPECT_EQ(Stored("Play_Animations"), "yes");
@@ -258,16 +266,15 @@ TEST_F(EngineDisplayTest, InternetOptionsCancelledChangesNothing) {
     OpenWithTwoTabs();
     QSignalSpy announced(&platform::EngineSettings::instance(),
                          &platform::EngineSettings::settingsChanged);
-    TEngineSettingsValues shown;
-    QString title;
-    AnswerEngineDialog(
+    const EngineDialogSeen seen = RunEngineDialog(
+        Item("mnuToolsInternetOptions"),
         [](EngineSettingsDialog* d) {
             d->chkLoadImages->setChecked(false);
             d->chkWorkOffline->setChecked(true);
         },
-        false, &shown, &title);
-    Item("mnuToolsInternetOptions")->trigger();
-    EXPECT_EQ(shown, TEngineSettingsValues());
+        false);
+    EXPECT_EQ(seen.values, TEngineSettingsValues());
+    EXPECT_EQ(seen.title, "Internet Options");
     EXPECT_EQ(Stored("Display Inline Images"), std::nullopt);
     EXPECT_EQ(announced.size(), 0);
     EXPECT_FALSE(platform::WorkOffline());
