@@ -315,15 +315,16 @@ void TBrowserTab::HandleNewWindow2(platform::NewWindowRequest* request) {
         request->cancel();
         return;
     }
-    request->openIn(tab->Browser()->Engine());
-    tab->FocusOnLoad_ = true;
-    // A window opened without an address, or with a script address, gets no first navigation to
-    // examine: the page writes into it directly, and the engine runs script addresses without
-    // asking. Decide on it now.
+    tab->TakeNewWindow(request);
+}
+
+void TBrowserTab::TakeNewWindow(platform::NewWindowRequest* request) {
+    request->openIn(Browser()->Engine());
+    FocusOnLoad_ = true;
     const QString address = request->url();
     const bool script = address.startsWith(QLatin1String("javascript"));
-    if ((address.isEmpty() || script) && tab->AwaitingFirstNavigation_ && !tab->Discarded_) {
-        if (!tab->ExamineFirstAddress(address)) request->cancel();
+    if ((address.isEmpty() || script) && AwaitingFirstNavigation_ && !Discarded_) {
+        if (!ExamineFirstAddress(address)) request->cancel();
     }
 }
 

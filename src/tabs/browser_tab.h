@@ -140,6 +140,12 @@ public:
     void SetZone(int zone) { Zone_ = zone; }
     bool FocusOnLoad() const { return FocusOnLoad_; }
     void SetFocusOnLoad(bool on) { FocusOnLoad_ = on; }
+    // Takes a new window that `request` asks for (from a tab's page or a popup window's): the
+    // request opens in this tab's browser, which gets the focus once its page has loaded. A
+    // window without an address, or with a script address, gets no first navigation to examine
+    // (the page writes into it, and the engine runs script addresses without asking), so it is
+    // examined at once and the request is cancelled when it is refused.
+    void TakeNewWindow(platform::NewWindowRequest* request);
     bool LockOnLoad() const { return LockOnLoad_; }
     void SetLockOnLoad(bool on) { LockOnLoad_ = on; }
     bool Locked() const { return Locked_; }

@@ -174,8 +174,7 @@ void TPopupForm::HandleNewWindow2(platform::NewWindowRequest* request) {
         request->cancel();
         return;
     }
-    request->openIn(tab->Browser()->Engine());
-    tab->SetFocusOnLoad(true);
+    tab->TakeNewWindow(request);
 }
 
 void TPopupForm::OpenNewWindowExternally(platform::NewWindowRequest* request) {

@@ -350,6 +350,28 @@ TEST_F(PopupFormTest, OtherNewWindowsGoToATabOrTheExternalBrowser) {
     EXPECT_EQ(host_->externalUrls.last(), "http://other.test/late");
 }
 
+// A new window from a popup window passes the same popup check as one from a tab, also when it
+// has no address of its own to navigate to.
+TEST_F(PopupFormTest, AddresslessNewWindowsArePopupCheckedAtOnce) {
+    TPopupForm* form = OpenForm();
+    ScriptedBrowser* engine = EngineOf(form);
+    engine->scriptNavigate("http://dms.test/a");
+
+    // No address: the page writes into it; the window shows at once.
+    EXPECT_NE(engine->scriptNewWindow(""), nullptr);
+    ASSERT_EQ(host_->tabs.size(), 1);
+    ASSERT_TRUE(host_->tabs.at(0));
+    EXPECT_TRUE(host_->tabs.at(0)->TabVisible());
+    EXPECT_FALSE(host_->tabs.at(0)->Discarded());
+
+    // A script address is refused: the request is cancelled and the hidden tab discarded.
+    EXPECT_EQ(engine->scriptNewWindow("javascript:window.close()"), nullptr);
+    ASSERT_EQ(host_->tabs.size(), 2);
+    ASSERT_TRUE(host_->tabs.at(1));
+    EXPECT_FALSE(host_->tabs.at(1)->TabVisible());
+    EXPECT_TRUE(host_->tabs.at(1)->Discarded());
+}
+
 TEST_F(PopupFormTest, WindowIsFreedWithItsOpener) {
     QPointer<TPopupForm> form = OpenForm();
     QPointer<ScriptedBrowser> engine = EngineOf(form);
