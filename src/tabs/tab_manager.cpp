@@ -508,14 +508,30 @@ TTabListLines TTabManager::TabListLines() const {
 }
 
 void TTabManager::ShowCloseAllList() {
-    TfrmCloseAll dialog(window_, TabListLines());
-    if (dialog.exec() != QDialog::Accepted) return;
-    // Tabs may have gone while the list was up; the dialog hands back only those still open.
-    for (const QPointer<QObject>& object : dialog.TabsToClose()) {
-        auto* tab = qobject_cast<TBrowserTab*>(object.data());
-        if (!tab) continue;
+    // Held by a guarded pointer: the window may go while the list is up.
+    QPointer<TfrmCloseAll> dialog = new TfrmCloseAll(window_, TabListLines());
+    const int result = dialog->exec();
+    if (!dialog) return;
+    QList<QPointer<TBrowserTab>> queue;
+    if (result == QDialog::Accepted) {
+        // Tabs may have gone while the list was up; the dialog hands back only those still open.
+        for (const QPointer<QObject>& object : dialog->TabsToClose())
+            queue << QPointer<TBrowserTab>(qobject_cast<TBrowserTab*>(object.data()));
+    }
+    delete dialog;
+    CloseListedTabs(queue);
+}
+
+void TTabManager::CloseListedTabs(QList<QPointer<TBrowserTab>> queue) {
+    // One tab after another: each page answers its own unload question before the next is asked.
+    while (!queue.isEmpty()) {
+        QPointer<TBrowserTab> tab = queue.takeFirst();
+        if (!tab || IndexOf(tab) < 0) continue;
         RememberClosedTab(tab);
-        tab->CloseTab();
+        CloseTabThen(tab, [this, queue](bool) {
+            QTimer::singleShot(0, this, [this, queue] { CloseListedTabs(queue); });
+        });
+        return;
     }
 }
 

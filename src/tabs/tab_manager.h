@@ -140,6 +140,7 @@ private:
     void OnLinkDropped(int tabIndex, const QString& text);
     void CloseByClick(int tabIndex, bool ctrlRight);
     void CloseNextOfAll(QList<QPointer<TBrowserTab>> queue);
+    void CloseListedTabs(QList<QPointer<TBrowserTab>> queue);
     void FinishCloseAll(bool completed);
     int InsertPosition() const;
     bool IsBlankAndIdle(const TBrowserTab* tab) const;

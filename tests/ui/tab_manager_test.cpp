@@ -233,4 +233,32 @@ TEST_F(TabManagerTest, TheCloseAllListClosesTheTickedTabsOnly) {
     EXPECT_EQ(remembered.first(), "http://x.example/2");
 }
 
+TEST_F(TabManagerTest, TheCloseAllListAsksOnePageAfterAnother) {
+    QPointer<TBrowserTab> first = OpenTab("http://x.example/1");
+    QPointer<TBrowserTab> second = OpenTab("http://x.example/2");
+    // Both pages hold their answer to the unload question until the test gives it.
+    EngineOf(first)->setUnloadAnswer(std::nullopt);
+    EngineOf(second)->setUnloadAnswer(std::nullopt);
+
+    // The user leaves every tab ticked (the home tab too, which then stays as the last page).
+    auto* answer = new QTimer(Tabs());
+    QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+        auto* dialog = qobject_cast<TfrmCloseAll*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->accept();
+        answer->deleteLater();
+    });
+    answer->start(5);
+    window_->findChild<QAction*>("pmCloseAllShowList")->trigger();
+
+    // The last page is asked first; the one before it only once that page has answered.
+    QTRY_COMPARE(EngineOf(second)->closeRequestCount(), 1);
+    EXPECT_EQ(EngineOf(first)->closeRequestCount(), 0);
+    EngineOf(second)->scriptCloseAnswer(false);  // this page stays
+    QTRY_COMPARE(EngineOf(first)->closeRequestCount(), 1);
+    EngineOf(first)->scriptCloseAnswer(true);
+    QTRY_VERIFY(first.isNull());
+    EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), second.data()}));
+}
+
 }  // namespace
