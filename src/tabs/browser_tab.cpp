@@ -483,6 +483,7 @@ void TBrowserTab::SetTabTitle(const QString& text) {
             caption = LeftChars(text, kMaxTitleWithoutLimit) + QStringLiteral("...");
     }
     if (caption == kBlankUrl) caption = GlobalText("Blank");
+    Caption_ = caption;
     // A single "&" would become an accelerator.
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     strip_->SetCaption(index, caption);

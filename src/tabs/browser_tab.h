@@ -132,6 +132,8 @@ public:
     int IconIndex() const { return IconIndex_; }
     bool PrivacyImpacted() const { return PrivacyImpacted_; }
     QString TitleText() const { return TitleText_; }
+    // The caption the strip shows for the tab, as plain text (before "&" is doubled).
+    QString Caption() const { return Caption_; }
     int RequestedWidth() const { return RequestedWidth_; }
     int RequestedHeight() const { return RequestedHeight_; }
     int Progress() const { return Progress_; }
@@ -218,6 +220,7 @@ private:
     int IconIndex_ = -1;
     bool PrivacyImpacted_ = false;
     QString TitleText_;
+    QString Caption_;
     int RequestedWidth_ = 0;
     int RequestedHeight_ = 0;
     int Progress_ = 0;

@@ -496,7 +496,7 @@ TTabListLines TTabManager::TabListLines() const {
         if (!tab) continue;
         TTabListLine line;
         line.tab = tab;
-        line.caption = tab->TitleText();
+        line.caption = tab->Caption();
         line.stickyName = tab->StickyName();
         line.address = tab->CurrentURL();
         line.isHomeTab = tab->IsHomeTab();

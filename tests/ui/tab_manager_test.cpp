@@ -233,6 +233,24 @@ TEST_F(TabManagerTest, TheCloseAllListClosesTheTickedTabsOnly) {
     EXPECT_EQ(remembered.first(), "http://x.example/2");
 }
 
+// The lists show a tab as the strip does: its sticky name, else its (shortened) caption, with a
+// single "&" and without the active tab's padding.
+TEST_F(TabManagerTest, TabListLinesShowTheCaptionsOfTheStrip) {
+    TBrowserTab* longTitle = OpenTab("http://x.example/long");
+    EngineOf(longTitle)->scriptTitleChange(QString(60, u'x'));
+    TBrowserTab* ampersand = OpenTab("http://x.example/amp");
+    EngineOf(ampersand)->scriptTitleChange("Parts & Service");
+    TBrowserTab* named = OpenTab("http://x.example/named");
+    named->SetStickyName("Stock");
+
+    const TTabListLines lines = Tabs()->TabListLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].ShownText(), QString(35, u'x') + "...");
+    EXPECT_EQ(lines[2].ShownText(), "Parts & Service");
+    EXPECT_EQ(lines[3].ShownText(), "Stock");
+    EXPECT_TRUE(lines[0].isHomeTab);
+}
+
 TEST_F(TabManagerTest, TheCloseAllListAsksOnePageAfterAnother) {
     QPointer<TBrowserTab> first = OpenTab("http://x.example/1");
     QPointer<TBrowserTab> second = OpenTab("http://x.example/2");
