@@ -114,19 +114,23 @@ void TMailCommands::pmMailPopup() {
     QMenu* mail = Menu("pmMail");
     if (!mail) return;
     mailMenuBuilt_ = true;
-    for (const platform::MailClientItem& client : platform::MailClientItems()) {
-        auto* item = new QAction(MenuCaption(client.caption), mail);
-        item->setToolTip(client.command);
-        item->setStatusTip(client.command);
-        const QString command = client.command;
-        connect(item, &QAction::triggered, this, [command] { platform::RunCommandLine(command); });
-        mail->addAction(item);
-    }
+    AddMailClientItems(mail);
     // The Tools menu shows the same items: the very actions, so captions, hints and commands
     // cannot drift apart.
     if (QMenu* tools = Menu("mnuToolsMailNews")) {
         tools->clear();
         tools->addActions(mail->actions());
+    }
+}
+
+void TMailCommands::AddMailClientItems(QMenu* menu) {
+    for (const platform::MailClientItem& client : platform::MailClientItems()) {
+        auto* item = new QAction(MenuCaption(client.caption), menu);
+        item->setToolTip(client.command);
+        item->setStatusTip(client.command);
+        const QString command = client.command;
+        connect(item, &QAction::triggered, this, [command] { platform::RunCommandLine(command); });
+        menu->addAction(item);
     }
 }
 

@@ -27,6 +27,9 @@ public:
     // The mail menu opens: the first time in a run its mail client items are added and every item
     // is copied into the Tools menu's mail and news submenu.
     void pmMailPopup();
+    // Appends an item per installed mail client: caption its name, hint its command, which a
+    // click runs.
+    void AddMailClientItems(QMenu* menu);
     // The edit menu opens: the first time in a run it lists the installed page editors.
     void pmEditDocumentPopup();
     // Opens the active tab's page in the editor `desktopId`.

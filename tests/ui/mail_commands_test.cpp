@@ -104,6 +104,12 @@ TEST_F(MailCommandsTest, MailMenuGetsItsClientsOnceAndLendsEveryItemToTheToolsMe
     Action("pmMailReadMail")->trigger();
     const QList<Started> started = {{"bird", {"-mail"}}, {"evo", {}}};
     EXPECT_EQ(desktop_->started, started);
+
+    // The client items alone, appended to whatever menu is given.
+    QMenu spare;
+    spare.addAction(QStringLiteral("first"));
+    window_->MailCommands()->AddMailClientItems(&spare);
+    EXPECT_EQ(Captions(&spare), (QStringList{"first", "Evo", "Bird && Co"}));
 }
 
 TEST_F(MailCommandsTest, ToolBarButtonsAddedLaterAreWiredOnce) {
