@@ -1,6 +1,7 @@
 #include "tabs/tab_manager.h"
 
 #include "browser/keeper_browser.h"
+#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -24,6 +25,9 @@
 #include <memory>
 
 namespace {
+
+// Marks the actions and menus the tab commands are connected to.
+constexpr char kTabCommandTag[] = "brisklet.tabCommand";
 
 QString Text(const char* section, const char* key) {
     const TStringLoader* loader = StringLoader();
@@ -326,12 +330,7 @@ void TTabManager::SelectNextTab(bool forward) {
 
 void TTabManager::ConnectCommands(QObject* root) {
     const auto bind = [root, this](const char* name, auto slot) {
-        const QList<QAction*> actions = root->findChildren<QAction*>(QString::fromLatin1(name));
-        for (QAction* action : actions) {
-            if (action->property("brisklet.tabCommand").toBool()) continue;
-            action->setProperty("brisklet.tabCommand", true);
-            connect(action, &QAction::triggered, this, slot);
-        }
+        ConnectEachOnce<QAction>(root, name, kTabCommandTag, &QAction::triggered, this, slot);
     };
     bind("tbNew", [this] { NewTab(newAction_); });
     for (const char* name : {"pmNewBlank", "pmFileNewBlank"}) bind(name, [this] { NewBlank(); });
@@ -388,11 +387,9 @@ void TTabManager::ConnectCommands(QObject* root) {
     updateClipboardItems();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, updateClipboardItems);
 
-    for (QMenu* menu : root->findChildren<QMenu*>(QStringLiteral("pmTabs"))) {
-        if (menu->property("brisklet.tabCommand").toBool()) continue;
-        menu->setProperty("brisklet.tabCommand", true);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillTabsMenu(menu); });
-    }
+    for (QMenu* menu : root->findChildren<QMenu*>(QStringLiteral("pmTabs")))
+        ConnectOnce(menu, kTabCommandTag, &QMenu::aboutToShow, this,
+                    [this, menu] { FillTabsMenu(menu); });
 }
 
 // --- Closing -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "core/connect_once.h"
 #include "platform/engine/engine_settings.h"
 #include "privacy/ie_options.h"
 #include "privacy/user_agent.h"
@@ -51,10 +52,7 @@ void TEngineDisplay::SetChecked(const char* name, bool on) const {
 void TEngineDisplay::ConnectCommands() {
     // Each command once, however often the bars are rebuilt.
     const auto bind = [this](const char* name, void (TEngineDisplay::*handler)()) {
-        QAction* a = FindAction(name);
-        if (!a || a->property(kBoundProperty).toBool()) return;
-        a->setProperty(kBoundProperty, true);
-        connect(a, &QAction::triggered, this, handler);
+        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, handler);
     };
     bind("pmOptionsLoadImages", &TEngineDisplay::axLoadImagesExecute);
     bind("pmOptionsLoadVideos", &TEngineDisplay::pmOptionsLoadVideosClick);

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "browser/keeper_browser.h"
+#include "core/connect_once.h"
 #include "platform/system/desktop_entries.h"
 #include "platform/system/mail.h"
 #include "search/text_utils.h"
@@ -42,12 +43,7 @@ TMailCommands::TMailCommands(TfrmMain* window) : QObject(window), window_(window
 
 void TMailCommands::ConnectCommands() {
     const auto bind = [this](const char* name, auto slot) {
-        const QList<QAction*> actions = window_->findChildren<QAction*>(QString::fromLatin1(name));
-        for (QAction* action : actions) {
-            if (action->property(kBoundProperty).toBool()) continue;
-            action->setProperty(kBoundProperty, true);
-            connect(action, &QAction::triggered, this, slot);
-        }
+        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
     };
     for (const char* name : {"pmMailReadMail", "tbMail"})
         bind(name, &TMailCommands::actReadMailExecute);
@@ -62,10 +58,7 @@ void TMailCommands::ConnectCommands() {
         synch->setEnabled(false);
 
     const auto bindMenu = [this](const char* name, void (TMailCommands::*slot)()) {
-        QMenu* menu = Menu(name);
-        if (!menu || menu->property(kBoundProperty).toBool()) return;
-        menu->setProperty(kBoundProperty, true);
-        connect(menu, &QMenu::aboutToShow, this, slot);
+        ConnectOnce(Menu(name), kBoundProperty, &QMenu::aboutToShow, this, slot);
     };
     bindMenu("pmMail", &TMailCommands::pmMailPopup);
     bindMenu("pmEditDocument", &TMailCommands::pmEditDocumentPopup);

@@ -7,6 +7,7 @@
 #include "blocking/popup_policy.h"
 #include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
+#include "core/connect_once.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
@@ -245,10 +246,8 @@ void TfrmMain::ConnectCommands() {
     tabs_->ConnectCommands(this);
     // Each command once, however often the bars are rebuilt.
     const auto bind = [this](const char* name, auto slot) {
-        QAction* a = FindAction(name);
-        if (!a || a->property("brisklet.windowCommand").toBool()) return;
-        a->setProperty("brisklet.windowCommand", true);
-        connect(a, &QAction::triggered, this, slot);
+        ConnectEachOnce<QAction>(this, name, "brisklet.windowCommand", &QAction::triggered, this,
+                                 slot);
     };
     bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
     bind("mnuExit", [this] { close(); });

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "browser/browser_texts.h"
+#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/startup.h"
 #include "platform/shell/recursive_watcher.h"
@@ -113,12 +114,7 @@ TViewCommands::~TViewCommands() = default;
 
 void TViewCommands::ConnectCommands() {
     const auto bind = [this](const char* name, void (TViewCommands::*slot)()) {
-        const QList<QAction*> actions = window_->findChildren<QAction*>(QString::fromLatin1(name));
-        for (QAction* action : actions) {
-            if (action->property(kBoundProperty).toBool()) continue;
-            action->setProperty(kBoundProperty, true);
-            connect(action, &QAction::triggered, this, slot);
-        }
+        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
     };
     bind("pmAddToKeeperGroup", &TViewCommands::pmAddToKeeperGroupClick);
     bind("pmAmbixGroupSaveAs2", &TViewCommands::actSaveAsKeeperGroupExecute);
@@ -126,10 +122,8 @@ void TViewCommands::ConnectCommands() {
     for (const char* name : {"pmAmbixGroups", "mnuFileSendKeeperGroup", "pmMailSendKeeperGroup"})
         bind(name, &TViewCommands::mnuFileSendKeeperGroupClick);
 
-    if (QMenu* menu = ViewsMenu(); menu && !menu->property(kBoundProperty).toBool()) {
-        menu->setProperty(kBoundProperty, true);
-        connect(menu, &QMenu::aboutToShow, this, &TViewCommands::mnuKeeperGroupsClick);
-    }
+    ConnectOnce(ViewsMenu(), kBoundProperty, &QMenu::aboutToShow, this,
+                &TViewCommands::mnuKeeperGroupsClick);
 }
 
 // --- Opening a view ----------------------------------------------------------------------------
