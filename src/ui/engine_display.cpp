@@ -64,43 +64,33 @@ void TEngineDisplay::ConnectCommands() {
 
 // --- Media settings ----------------------------------------------------------------------------
 
-void TEngineDisplay::ApplyImages(bool on) {
+void TEngineDisplay::Apply(bool on, bool (TIEOptions::*stored)() const,
+                           void (TIEOptions::*store)(bool), bool& copy, const char* item) {
     TIEOptions options;
-    if (on != options.GetImages()) {
-        options.SetImages(on);
+    if (on != (options.*stored)()) {
+        (options.*store)(on);
         options.AnnounceEngineSettings();
     }
-    images_ = on;
+    copy = on;
+    if (item) SetChecked(item, on);
+}
+
+void TEngineDisplay::ApplyImages(bool on) {
+    // The images item ticks itself (through its action).
+    Apply(on, &TIEOptions::GetImages, &TIEOptions::SetImages, images_, nullptr);
 }
 
 void TEngineDisplay::ApplySounds(bool on) {
-    TIEOptions options;
-    if (on != options.GetSounds()) {
-        options.SetSounds(on);
-        options.AnnounceEngineSettings();
-    }
-    sounds_ = on;
-    SetChecked("pmOptionsLoadSounds", on);
+    Apply(on, &TIEOptions::GetSounds, &TIEOptions::SetSounds, sounds_, "pmOptionsLoadSounds");
 }
 
 void TEngineDisplay::ApplyVideos(bool on) {
-    TIEOptions options;
-    if (on != options.GetVideos()) {
-        options.SetVideos(on);
-        options.AnnounceEngineSettings();
-    }
-    videos_ = on;
-    SetChecked("pmOptionsLoadVideos", on);
+    Apply(on, &TIEOptions::GetVideos, &TIEOptions::SetVideos, videos_, "pmOptionsLoadVideos");
 }
 
 void TEngineDisplay::ApplyAnimations(bool on) {
-    TIEOptions options;
-    if (on != options.GetAnimations()) {
-        options.SetAnimations(on);
-        options.AnnounceEngineSettings();
-    }
-    animations_ = on;
-    SetChecked("pmOptionsLoadAnimations", on);
+    Apply(on, &TIEOptions::GetAnimations, &TIEOptions::SetAnimations, animations_,
+          "pmOptionsLoadAnimations");
 }
 
 void TEngineDisplay::ReadEngineDisplayOptions() {

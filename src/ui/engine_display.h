@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class TIEOptions;
 class TfrmMain;
 
 // The main window's engine display commands: the Media Loading check marks kept in step with the
@@ -48,6 +49,10 @@ private:
     void ConnectCommands();
     QAction* FindAction(const char* name) const;
     void SetChecked(const char* name, bool on) const;
+    // Stores `on` through `store` when `stored` differs and announces it; the window's `copy`
+    // becomes `on`, and `item` (when given) shows it as its check mark.
+    void Apply(bool on, bool (TIEOptions::*stored)() const, void (TIEOptions::*store)(bool),
+               bool& copy, const char* item);
 
     TfrmMain* window_;
     bool images_ = true;
