@@ -13,15 +13,6 @@ QString MainText(const QString& key, const QString& defaultText) {
     return Text(QStringLiteral("MAIN"), key, defaultText);
 }
 
-QString HintShort(const QString& hint) {
-    return hint.section(QLatin1Char('|'), 0, 0);
-}
-
-QString HintLong(const QString& hint) {
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
 QString PlainCaption(const QString& caption) {
     QString plain;
     for (int i = 0; i < caption.size(); ++i) {

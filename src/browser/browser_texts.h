@@ -8,10 +8,6 @@ namespace browsertexts {
 
 QString Text(const QString& section, const QString& key, const QString& defaultText);
 QString MainText(const QString& key, const QString& defaultText);
-// A hint's short part ("Short|Long" -> "Short").
-QString HintShort(const QString& hint);
-// A hint's long part, shown in the status bar ("Short|Long" -> "Long"; the whole text without "|").
-QString HintLong(const QString& hint);
 // A menu caption as a window title: accelerator markers and a trailing "..." removed.
 QString PlainCaption(const QString& caption);
 

@@ -23,6 +23,7 @@
 #include "browser/page_commands.h"
 #include "browser/page_dialogs.h"
 #include "browser/script_error_reporter.h"
+#include "core/string_loader.h"
 
 using browsertexts::MainText;
 
@@ -64,8 +65,8 @@ QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     if (!hint.isEmpty()) {
-        action->setToolTip(browsertexts::HintShort(hint));
-        action->setStatusTip(browsertexts::HintLong(hint));
+        action->setToolTip(ShortHint(hint));
+        action->setStatusTip(LongHint(hint));
     }
     return action;
 }

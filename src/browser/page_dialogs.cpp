@@ -18,6 +18,7 @@
 
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
+#include "core/string_loader.h"
 
 using browsertexts::MainText;
 using browsertexts::PlainCaption;
@@ -168,11 +169,10 @@ AddFavoriteDialog::AddFavoriteDialog(QWidget* parent, const QString& rootFolder,
         MainText(QStringLiteral("AddFavoriteFolder"), QStringLiteral("Create &in:")), this);
     folderLabel->setBuddy(folders_);
 
-    auto* newFolder =
-        new QPushButton(browsertexts::HintShort(Text(QStringLiteral("FAVORITES_POPUP"),
-                                                     QStringLiteral("NewFolderHint"),
-                                                     QStringLiteral("New Folder"))),
-                        this);
+    auto* newFolder = new QPushButton(
+        ShortHint(Text(QStringLiteral("FAVORITES_POPUP"), QStringLiteral("NewFolderHint"),
+                       QStringLiteral("New Folder"))),
+        this);
     newFolder->setObjectName(QStringLiteral("cmdNewFolder"));
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("lblError"));
@@ -231,11 +231,11 @@ bool AddFavoriteDialog::SelectFolder(const QString& path) {
 }
 
 QString AddFavoriteDialog::CreateFolder(const QString& name) {
-    const QString base = name.isEmpty()
-                             ? browsertexts::HintShort(Text(QStringLiteral("FAVORITES_POPUP"),
-                                                            QStringLiteral("NewFolderHint"),
-                                                            QStringLiteral("New Folder")))
-                             : pagecommands::CleanFavoriteTitle(name).trimmed();
+    const QString base =
+        name.isEmpty()
+            ? ShortHint(Text(QStringLiteral("FAVORITES_POPUP"), QStringLiteral("NewFolderHint"),
+                             QStringLiteral("New Folder")))
+            : pagecommands::CleanFavoriteTitle(name).trimmed();
     if (base.isEmpty()) return QString();
     const QDir parent(SelectedFolder());
     QString path = parent.filePath(base);

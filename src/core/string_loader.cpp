@@ -36,18 +36,6 @@ bool isPlaceholder(const QString& text) {
     return text.startsWith(QLatin1String("__")) || text.startsWith(QLatin1String("~~"));
 }
 
-// Hints are "short|long": the short part is for tool tips, the long one for the status bar. A hint
-// without "|" serves as both.
-QString shortHint(const QString& hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.left(bar);
-}
-
-QString longHint(const QString& hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
 // A menu item (owned by a menu or menu bar, or standing for a submenu) is left to LocalizeMenu.
 bool isMenuItem(const QAction* action) {
     return action->menu() != nullptr || qobject_cast<QMenu*>(action->parent()) != nullptr ||
@@ -99,16 +87,16 @@ void localizeHints(const TStringLoader& loader, T* target, const QString& toolTi
     if (isPlaceholder(toolTip)) {
         const QString hint = loader.LocalizeString(toolTip);
         if (hint != toolTip) {
-            target->setToolTip(shortHint(hint));
+            target->setToolTip(ShortHint(hint));
             if (statusTip.isEmpty() || statusTip == toolTip) {
-                target->setStatusTip(longHint(hint));
+                target->setStatusTip(LongHint(hint));
                 return;
             }
         }
     }
     if (isPlaceholder(statusTip)) {
         const QString hint = loader.LocalizeString(statusTip);
-        if (hint != statusTip) target->setStatusTip(longHint(hint));
+        if (hint != statusTip) target->setStatusTip(LongHint(hint));
     }
 }
 
@@ -130,7 +118,7 @@ void localizeTreeItem(const TStringLoader& loader, QTreeWidgetItem* item) {
         const QString text = item->text(column);
         if (isPlaceholder(text)) item->setText(column, loader.LocalizeString(text));
         const QString tip = item->toolTip(column);
-        if (isPlaceholder(tip)) item->setToolTip(column, shortHint(loader.LocalizeString(tip)));
+        if (isPlaceholder(tip)) item->setToolTip(column, ShortHint(loader.LocalizeString(tip)));
     }
     for (int i = 0; i < item->childCount(); ++i) localizeTreeItem(loader, item->child(i));
 }
@@ -185,13 +173,13 @@ void localizeWidget(const TStringLoader& loader, QWidget* w) {
             patch(loader, tabs->tabText(i),
                   [tabs, i](const QString& s) { tabs->setTabText(i, s); });
             patch(loader, tabs->tabToolTip(i),
-                  [tabs, i](const QString& s) { tabs->setTabToolTip(i, shortHint(s)); });
+                  [tabs, i](const QString& s) { tabs->setTabToolTip(i, ShortHint(s)); });
         }
     } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
         for (int i = 0; i < bar->count(); ++i) {
             patch(loader, bar->tabText(i), [bar, i](const QString& s) { bar->setTabText(i, s); });
             patch(loader, bar->tabToolTip(i),
-                  [bar, i](const QString& s) { bar->setTabToolTip(i, shortHint(s)); });
+                  [bar, i](const QString& s) { bar->setTabToolTip(i, ShortHint(s)); });
         }
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         if (QTreeWidgetItem* header = tree->headerItem()) localizeTreeItem(loader, header);
@@ -256,6 +244,16 @@ void TStringLoader::LocalizeMenu(QMenu* menu, const QString& section) {
     // The menu's own caption, as its parent menu or menu bar shows it.
     localizeAction(*this, menu->menuAction());
     menu->setProperty(kLocalizedProperty, true);
+}
+
+QString ShortHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString LongHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
 TStringLoader* StringLoader() {

@@ -53,6 +53,11 @@ private:
     QString languageFile_;
 };
 
+// Hints are "short|long": the short part is for tool tips, the long one for the status bar. A hint
+// without "|" serves as both.
+QString ShortHint(const QString& hint);
+QString LongHint(const QString& hint);
+
 // The process-wide loader, created by the entry sequence after the settings store (nullptr
 // before). Tests create their own and install it with SetStringLoader.
 TStringLoader* StringLoader();

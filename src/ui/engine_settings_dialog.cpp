@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 
 namespace {
@@ -22,7 +23,7 @@ QCheckBox* AddCheckBox(QWidget* parent, QLayout* layout, const char* name, const
 EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent) {
     using bars::MainText;
     setObjectName(QString::fromLatin1(kObjectName));
-    setWindowTitle(bars::ShortHint(MainText(QStringLiteral("MenuOptionsInternetExplorerHint"))));
+    setWindowTitle(ShortHint(MainText(QStringLiteral("MenuOptionsInternetExplorerHint"))));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -20,16 +20,6 @@ QString GlobalText(const QString& key) {
     return SectionText(QStringLiteral("GLOBAL"), key);
 }
 
-QString ShortHint(const QString& hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.left(bar);
-}
-
-QString LongHint(const QString& hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
 QString StatusHint(const QString& hint) {
     QString text = LongHint(hint);
     const qsizetype lineBreak = text.indexOf(u'\n');

@@ -15,10 +15,6 @@ QString GlobalText(const QString& key);
 // A text of any section, or the placeholder form of the key when no loader is installed.
 QString SectionText(const QString& section, const QString& key);
 
-// The part of a hint before "|" (the whole hint when it has none).
-QString ShortHint(const QString& hint);
-// The part of a hint after "|" (the whole hint when it has none).
-QString LongHint(const QString& hint);
 // What the status bar shows for a hint: its long part, and of that only what follows the first
 // line break when it has one.
 QString StatusHint(const QString& hint);

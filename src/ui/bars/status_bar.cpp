@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/image_lists.h"
 
@@ -45,7 +46,7 @@ void TStatusPanel::SetText(const QString& text) {
     if (text_ == text) return;
     text_ = text;
     // Over a drawn panel the hint is the panel's text.
-    if (kind_ == Kind::Drawn) setToolTip(bars::ShortHint(text));
+    if (kind_ == Kind::Drawn) setToolTip(ShortHint(text));
     update();
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
 #include "ui/image_lists.h"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/cool_bar.h"
@@ -40,9 +41,9 @@ QToolButton* MakeCloseButton(const QString& name, const QIcon& icon, const QStri
     command->setObjectName(name);
     command->setIcon(icon);
     const QString hint = bars::MainText(hintKey);
-    command->setText(bars::ShortHint(hint));
-    command->setToolTip(bars::ShortHint(hint));
-    command->setStatusTip(bars::LongHint(hint));
+    command->setText(ShortHint(hint));
+    command->setToolTip(ShortHint(hint));
+    command->setStatusTip(LongHint(hint));
     button->setDefaultAction(command);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
