@@ -13,6 +13,10 @@ QString MainText(const QString& key, const QString& defaultText) {
     return Text(QStringLiteral("MAIN"), key, defaultText);
 }
 
+QString GlobalText(const QString& key, const QString& defaultText) {
+    return Text(QStringLiteral("GLOBAL"), key, defaultText);
+}
+
 QString PlainCaption(const QString& caption) {
     QString plain;
     for (int i = 0; i < caption.size(); ++i) {

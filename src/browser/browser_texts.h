@@ -8,6 +8,7 @@ namespace browsertexts {
 
 QString Text(const QString& section, const QString& key, const QString& defaultText);
 QString MainText(const QString& key, const QString& defaultText);
+QString GlobalText(const QString& key, const QString& defaultText);
 // A menu caption as a window title: accelerator markers and a trailing "..." removed.
 QString PlainCaption(const QString& caption);
 

@@ -20,17 +20,12 @@
 #include "browser/page_commands.h"
 #include "core/string_loader.h"
 
+using browsertexts::GlobalText;
 using browsertexts::MainText;
 using browsertexts::PlainCaption;
 using browsertexts::Text;
 
-namespace {
-
-QString GlobalText(const QString& key, const QString& defaultText) {
-    return Text(QStringLiteral("GLOBAL"), key, defaultText);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FindDialog::FindDialog(QWidget* parent, platform::BrowserEngine* engine)
     : QDialog(parent), engine_(engine) {

@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "ui/confirm.h"
 
+using browsertexts::GlobalText;
 using browsertexts::Text;
 
 namespace {
@@ -25,10 +26,6 @@ namespace {
 const QString kCloseAllSection = QStringLiteral("CLOSE_ALL_LIST");
 const QString kFlagTabSection = QStringLiteral("KEEPERGROUP_LIST");
 const QString kOpenSection = QStringLiteral("OPEN");
-
-QString GlobalText(const char* key, const char* english) {
-    return Text(QStringLiteral("GLOBAL"), QString::fromLatin1(key), QString::fromLatin1(english));
-}
 
 // The dialogs speak in the main window's font.
 void UseOwnerFont(QWidget* dialog, QWidget* owner) {

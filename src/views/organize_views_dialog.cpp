@@ -21,6 +21,7 @@
 #include "ui/confirm.h"
 #include "views/keeper_group.h"
 
+using browsertexts::GlobalText;
 using browsertexts::PlainCaption;
 using browsertexts::Text;
 
@@ -31,10 +32,6 @@ const QString kLockedMark = QStringLiteral("X");
 
 QString SectionText(const char* key, const char* english) {
     return Text(kSection, QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
-QString GlobalText(const char* key, const char* english) {
-    return Text(QStringLiteral("GLOBAL"), QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "ui/main_window.h"
 #include "views/organize_views_dialog.h"
 
+using browsertexts::GlobalText;
+using browsertexts::MainText;
 using browsertexts::Text;
 
 namespace {
@@ -34,14 +36,6 @@ constexpr const char* kBoundProperty = "brisklet.viewCommand";
 // The language loader's mark of a menu it has translated: view and folder names must never be
 // taken for placeholders of the language file.
 constexpr const char* kLocalizedProperty = "localized";
-
-QString GlobalText(const char* key, const char* english) {
-    return Text(QStringLiteral("GLOBAL"), QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
-QString MainText(const char* key, const char* english) {
-    return Text(QStringLiteral("MAIN"), QString::fromLatin1(key), QString::fromLatin1(english));
-}
 
 QString MenuCaption(QString name) {
     return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
