@@ -17,6 +17,10 @@ QString GlobalText(const QString& key, const QString& defaultText) {
     return Text(QStringLiteral("GLOBAL"), key, defaultText);
 }
 
+QString MenuText(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 QString PlainCaption(const QString& caption) {
     QString plain;
     for (int i = 0; i < caption.size(); ++i) {

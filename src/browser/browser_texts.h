@@ -9,6 +9,9 @@ namespace browsertexts {
 QString Text(const QString& section, const QString& key, const QString& defaultText);
 QString MainText(const QString& key, const QString& defaultText);
 QString GlobalText(const QString& key, const QString& defaultText);
+// A text shown as a menu or tab caption: every "&" doubled, so none is taken for an
+// accelerator marker.
+QString MenuText(QString text);
 // A menu caption as a window title: accelerator markers and a trailing "..." removed.
 QString PlainCaption(const QString& caption);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "browser/browser_texts.h"
 #include "browser/nav_stack.h"
 
 namespace {
@@ -20,9 +21,7 @@ void AddItem(QMenu* menu, const TNavStackEntry& entry, int tag, const NavMenuHan
 }  // namespace
 
 QString NavMenuCaption(const QString& title) {
-    QString caption = title;
-    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return caption;
+    return browsertexts::MenuText(title);
 }
 
 void FillNavBackMenu(QMenu* menu, const TNavStack* history, const NavMenuHandler& onClick) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/getter.h"
 #include "core/string_loader.h"
@@ -484,9 +485,7 @@ void TBrowserTab::SetTabTitle(const QString& text) {
     }
     if (caption == kBlankUrl) caption = GlobalText("Blank");
     Caption_ = caption;
-    // A single "&" would become an accelerator.
-    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    strip_->SetCaption(index, caption);
+    strip_->SetCaption(index, browsertexts::MenuText(caption));
     strip_->RefreshTabCaption(index);
 }
 

@@ -1,5 +1,6 @@
 #include "tabs/tab_manager.h"
 
+#include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/connect_once.h"
 #include "core/folders.h"
@@ -706,7 +707,7 @@ void TTabManager::FillTabsMenu(QMenu* menu) {
             text = strip_->Hint(i);
             if (text == QLatin1String("about:blank")) text = Text("GLOBAL", "Blank");
         }
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        text = browsertexts::MenuText(text);
         const int number = i + 1;
         const QString caption = number <= 9 ? QStringLiteral("&%1    %2").arg(number).arg(text)
                                             : QStringLiteral("      ") + text;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/connect_once.h"
 #include "platform/system/desktop_entries.h"
@@ -26,10 +27,6 @@ constexpr const char* kBoundProperty = "brisklet.mailCommand";
 // The language loader's mark of a menu it has translated: application names must never be taken
 // for placeholders of the language file.
 constexpr const char* kLocalizedProperty = "localized";
-
-QString MenuCaption(QString name) {
-    return name.replace(u'&', QStringLiteral("&&"));
-}
 
 }  // namespace
 
@@ -118,7 +115,7 @@ void TMailCommands::pmMailPopup() {
 
 void TMailCommands::AddMailClientItems(QMenu* menu) {
     for (const platform::MailClientItem& client : platform::MailClientItems()) {
-        auto* item = new QAction(MenuCaption(client.caption), menu);
+        auto* item = new QAction(browsertexts::MenuText(client.caption), menu);
         item->setToolTip(client.command);
         item->setStatusTip(client.command);
         const QString command = client.command;
@@ -134,7 +131,7 @@ void TMailCommands::pmEditDocumentPopup() {
     editMenuBuilt_ = true;
     edit->setProperty(kLocalizedProperty, true);
     for (const platform::DesktopApplication& editor : platform::HtmlEditors()) {
-        auto* item = new QAction(MenuCaption(editor.name), edit);
+        auto* item = new QAction(browsertexts::MenuText(editor.name), edit);
         item->setToolTip(editor.id);
         item->setStatusTip(editor.id);
         item->setData(editor.id);

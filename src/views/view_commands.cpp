@@ -27,6 +27,7 @@
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;
+using browsertexts::MenuText;
 using browsertexts::Text;
 
 namespace {
@@ -36,10 +37,6 @@ constexpr const char* kBoundProperty = "brisklet.viewCommand";
 // The language loader's mark of a menu it has translated: view and folder names must never be
 // taken for placeholders of the language file.
 constexpr const char* kLocalizedProperty = "localized";
-
-QString MenuCaption(QString name) {
-    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 // Menu order: letter case ignored, the user's locale deciding the rest.
 bool CaptionLess(const QString& a, const QString& b) {
@@ -354,7 +351,7 @@ void TViewCommands::FillLevel(QMenu* menu, const QString& folder) {
     QVector<MenuEntry> folders;
     for (const QFileInfo& info :
          dir.entryInfoList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
-        if (info.isDir()) folders.append({MenuCaption(info.fileName()), info.absoluteFilePath()});
+        if (info.isDir()) folders.append({MenuText(info.fileName()), info.absoluteFilePath()});
     }
     SortEntries(folders);
     for (const MenuEntry& entry : folders) {
@@ -371,7 +368,7 @@ void TViewCommands::FillLevel(QMenu* menu, const QString& folder) {
          dir.entryInfoList({QStringLiteral("*.kgp")}, QDir::Files, QDir::NoSort)) {
         if (!info.isFile()) continue;
         const QString name = info.fileName();
-        views.append({MenuCaption(name.left(std::max<qsizetype>(0, name.size() - 4))),
+        views.append({MenuText(name.left(std::max<qsizetype>(0, name.size() - 4))),
                       info.absoluteFilePath()});
     }
     SortEntries(views);
