@@ -1,5 +1,3 @@
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -10,20 +8,12 @@
 #include "platform/engine/webengine_browser.h"
 #include "privacy/ie_options.h"
 #include "support/fixture_server.h"
+#include "support/png_image.h"
 
 using platform::WebEngineBrowser;
 using testsupport::FixtureServer;
 
 namespace {
-
-QByteArray Png(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data();
-}
 
 // Once the whole page has loaded, the title tells the picture's natural width.
 const char kPicturePage[] =
@@ -37,7 +27,7 @@ class EngineSettingsE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.serve("/page", QByteArray(kPicturePage), "text/html; charset=utf-8");
-        server.serve("/img/pic.png", Png(5, 4), "image/png");
+        server.serve("/img/pic.png", testsupport::PngImage(5, 4), "image/png");
         server.serve("/fresh", QByteArray("<html><body>fresh</body></html>"), "text/html");
     }
     void TearDown() override {

@@ -1,5 +1,3 @@
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -10,6 +8,7 @@
 #include "platform/engine/url_blocking.h"
 #include "platform/engine/webengine_browser.h"
 #include "support/fixture_server.h"
+#include "support/png_image.h"
 
 using platform::BrowserEngine;
 using platform::WebEngineBrowser;
@@ -24,15 +23,6 @@ const bool kSchemeRegistered = [] {
 }();
 
 using testsupport::FixtureServer;
-
-QByteArray PngOfSize(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data();
-}
 
 // The page reports in its title how each image ended: "load" with its natural size, or "error".
 const char kPage[] =
@@ -55,8 +45,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kSchemeRegistered);
         server.serve("/page", QByteArray(kPage), "text/html; charset=utf-8");
-        server.serve("/ads/banner.png", PngOfSize(7, 5), "image/png");
-        server.serve("/img/logo.png", PngOfSize(3, 2), "image/png");
+        server.serve("/ads/banner.png", testsupport::PngImage(7, 5, Qt::red), "image/png");
+        server.serve("/img/logo.png", testsupport::PngImage(3, 2, Qt::red), "image/png");
         server.serve("/ads/frame.html", QByteArray("<html><body>ad</body></html>"), "text/html");
         // As the user types entries: no scheme, lower case.
         SetUrlBlockList({QStringLiteral("127.0.0.1:%1").arg(server.port()) + "/ads/"});
