@@ -243,7 +243,11 @@ void TStringLoader::LocalizeMenu(QMenu* menu, const QString& section) {
     localizeMenuItems(*this, menu, seen);
     // The menu's own caption, as its parent menu or menu bar shows it.
     localizeAction(*this, menu->menuAction());
-    menu->setProperty(kLocalizedProperty, true);
+    MarkMenuLocalized(menu);
+}
+
+void TStringLoader::MarkMenuLocalized(QMenu* menu) {
+    if (menu) menu->setProperty(kLocalizedProperty, true);
 }
 
 QString ShortHint(const QString& hint) {

@@ -40,6 +40,9 @@ public:
     void LocalizeForm(QObject* form, const QString& section);
     // Localises a popup menu and its submenus once; later calls do nothing.
     void LocalizeMenu(QMenu* menu, const QString& section);
+    // Marks a menu as localised already, so LocalizeMenu leaves it (and the submenus it holds)
+    // alone: for menus whose captions are names from outside, never placeholders.
+    static void MarkMenuLocalized(QMenu* menu);
     // One design-time text: the looked-up value for a "__"/"~~" placeholder found in the file,
     // otherwise `text` unchanged.
     QString LocalizeString(const QString& text) const;

@@ -11,6 +11,7 @@
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/connect_once.h"
+#include "core/string_loader.h"
 #include "platform/system/desktop_entries.h"
 #include "platform/system/mail.h"
 #include "search/text_utils.h"
@@ -24,9 +25,6 @@ namespace {
 
 // Marks what this class has connected, so a second pass over the window binds nothing twice.
 constexpr const char* kBoundProperty = "brisklet.mailCommand";
-// The language loader's mark of a menu it has translated: application names must never be taken
-// for placeholders of the language file.
-constexpr const char* kLocalizedProperty = "localized";
 
 }  // namespace
 
@@ -129,7 +127,8 @@ void TMailCommands::pmEditDocumentPopup() {
     QMenu* edit = Menu("pmEditDocument");
     if (!edit) return;
     editMenuBuilt_ = true;
-    edit->setProperty(kLocalizedProperty, true);
+    // Application names must never be taken for placeholders of the language file.
+    TStringLoader::MarkMenuLocalized(edit);
     for (const platform::DesktopApplication& editor : platform::HtmlEditors()) {
         auto* item = new QAction(browsertexts::MenuText(editor.name), edit);
         item->setToolTip(editor.id);

@@ -14,6 +14,7 @@
 #include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/startup.h"
+#include "core/string_loader.h"
 #include "platform/shell/recursive_watcher.h"
 #include "platform/system/mail.h"
 #include "tabs/browser_tab.h"
@@ -34,9 +35,6 @@ namespace {
 
 // Marks what this class has connected, so a second pass over the window binds nothing twice.
 constexpr const char* kBoundProperty = "brisklet.viewCommand";
-// The language loader's mark of a menu it has translated: view and folder names must never be
-// taken for placeholders of the language file.
-constexpr const char* kLocalizedProperty = "localized";
 
 // Menu order: letter case ignored, the user's locale deciding the rest.
 bool CaptionLess(const QString& a, const QString& b) {
@@ -66,7 +64,8 @@ void SortEntries(QVector<MenuEntry>& entries) {
 
 TKeeperGroupMenuItem::TKeeperGroupMenuItem(const QString& folder, QWidget* parent)
     : QMenu(parent), folder_(folder) {
-    setProperty(kLocalizedProperty, true);
+    // View and folder names must never be taken for placeholders of the language file.
+    TStringLoader::MarkMenuLocalized(this);
     placeholder_ = addAction(QString());
 }
 
