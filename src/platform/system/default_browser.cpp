@@ -2,10 +2,10 @@
 
 #include "platform/registry/registry_store.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/desktop_entries.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <QStandardPaths>
 
@@ -139,21 +139,6 @@ QStringList SplitDesktopExec(const QString& exec, const QString* document) {
     if (args.isEmpty()) return {};
     if (document && !documentUsed) args << *document;
     return args;
-}
-
-QString DesktopEntryExec(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    bool inEntry = false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (const QString& line : lines) {
-        if (IsGroupHeader(line)) {
-            inEntry = line.trimmed() == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (inEntry && EntryKey(line) == QLatin1String("Exec")) return EntryValue(line);
-    }
-    return {};
 }
 
 }  // namespace
@@ -308,12 +293,6 @@ std::optional<QString> PreviousDefaultBrowser(RegistryStore& store) {
     return std::nullopt;
 }
 
-QString FindDesktopEntry(const QString& desktopId) {
-    if (desktopId.isEmpty() || desktopId.contains(u'/') || desktopId.startsWith(u'.')) return {};
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                  QStringLiteral("applications/") + desktopId);
-}
-
 QStringList ParseDesktopExec(const QString& exec) {
     return SplitDesktopExec(exec, nullptr);
 }
@@ -325,12 +304,7 @@ QStringList ParseDesktopExec(const QString& exec, const QString& document) {
 bool StartPreviousDefaultBrowser(RegistryStore& store) {
     const auto previous = PreviousDefaultBrowser(store);
     if (!previous) return false;
-    const QString entry = FindDesktopEntry(*previous);
-    if (entry.isEmpty()) return false;
-    QStringList args = ParseDesktopExec(DesktopEntryExec(entry));
-    if (args.isEmpty()) return false;
-    const QString program = args.takeFirst();
-    return QProcess::startDetached(program, args);
+    return StartApplication(*previous);
 }
 
 }  // namespace platform

@@ -74,8 +74,8 @@ void RemoveAllAssociations(RegistryStore& store, const QString& mimeAppsPath = U
 // (x-scheme-handler/http, then https, then text/html), if any and not the program itself.
 std::optional<QString> PreviousDefaultBrowser(RegistryStore& store);
 
-// The path of a desktop file id in $XDG_DATA_HOME/applications, then $XDG_DATA_DIRS; empty
-// when not found or the id is not a plain file name.
+// The path of a desktop file id in $XDG_DATA_HOME/applications, then $XDG_DATA_DIRS (an id with
+// "-" may name a file in a subfolder); empty when not found or the id is not a plain file name.
 QString FindDesktopEntry(const QString& desktopId);
 
 // The program and arguments of a desktop entry's Exec line: quoting and escapes undone, field

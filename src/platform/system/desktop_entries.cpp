@@ -93,21 +93,8 @@ QStringList CachedIds(const QString& folder, const QString& mimeType) {
     return ids;
 }
 
-QString FindApplication(const QString& desktopId) {
-    if (desktopId.isEmpty() || desktopId.contains(u'/') || desktopId.startsWith(u'.')) return {};
-    for (const QString& folder : ApplicationFolders()) {
-        const QString direct = QDir(folder).filePath(desktopId);
-        if (QFileInfo(direct).isFile()) return direct;
-        // An id with "-" may stand for a file in a subfolder.
-        const QHash<QString, QString> entries = EntriesOfFolder(folder);
-        const auto found = entries.constFind(desktopId);
-        if (found != entries.constEnd()) return found.value();
-    }
-    return {};
-}
-
 std::optional<DesktopApplication> InstalledApplication(const QString& desktopId) {
-    const QString path = FindApplication(desktopId);
+    const QString path = FindDesktopEntry(desktopId);
     if (path.isEmpty()) return std::nullopt;
     return ReadDesktopApplication(path, desktopId);
 }
@@ -134,6 +121,19 @@ QStringList MimeAppsLists() {
 }
 
 }  // namespace
+
+QString FindDesktopEntry(const QString& desktopId) {
+    if (desktopId.isEmpty() || desktopId.contains(u'/') || desktopId.startsWith(u'.')) return {};
+    for (const QString& folder : ApplicationFolders()) {
+        const QString direct = QDir(folder).filePath(desktopId);
+        if (QFileInfo(direct).isFile()) return direct;
+        // An id with "-" may stand for a file in a subfolder.
+        const QHash<QString, QString> entries = EntriesOfFolder(folder);
+        const auto found = entries.constFind(desktopId);
+        if (found != entries.constEnd()) return found.value();
+    }
+    return {};
+}
 
 bool StartProcess(const QString& program, const QStringList& arguments) {
     if (program.isEmpty()) return false;
