@@ -1,7 +1,6 @@
 // Ending a running Brisklet the way the session or a service manager does: with SIGTERM.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,11 +11,6 @@
 #include "support/test_env.h"
 
 namespace {
-
-QString ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 TEST(TerminationProcess, SigtermClosesTheWindowInOrderAndWritesItsSettings) {
     testsupport::ScopedTestHome home;
@@ -34,13 +28,15 @@ TEST(TerminationProcess, SigtermClosesTheWindowInOrderAndWritesItsSettings) {
     const QString socket = home.runtimeDir() + "/" + QString::fromLatin1(platform::kHandOverName);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo::exists(socket); }, 30000));
     const QString hive = home.configHome() + "/brisklet/registry/HKCU.json";
-    EXPECT_FALSE(ReadAll(hive).contains("MonitorNum")) << "written only when the window closes";
+    EXPECT_FALSE(testsupport::ReadFile(hive).contains("MonitorNum"))
+        << "written only when the window closes";
 
     ::kill(pid_t(brisklet.processId()), SIGTERM);
     ASSERT_TRUE(brisklet.waitForFinished(30000));
     EXPECT_EQ(brisklet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(brisklet.exitCode(), 0);
-    EXPECT_TRUE(ReadAll(hive).contains("MonitorNum")) << "the closing window wrote its settings";
+    EXPECT_TRUE(testsupport::ReadFile(hive).contains("MonitorNum"))
+        << "the closing window wrote its settings";
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ bool WaitUntil(Condition condition, int timeoutMs = 10000) {
     return true;
 }
 
+// The whole content of a file; `missing` when it cannot be read.
+inline QByteArray ReadFile(const QString& path, const QByteArray& missing = QByteArray()) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : missing;
+}
+
 // Writes a fixture file, making its folder first.
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -60,8 +60,7 @@ protected:
         f.write(bytes);
     }
     static QByteArray ReadFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        return testsupport::ReadFile(path, "<missing>");
     }
     QString DataFile(const char* name) { return GetDataFolder(&options) + name; }
     QString Stored(const QString& name) {

@@ -24,15 +24,11 @@
 #include "browser/script_error_reporter.h"
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
+#include "support/test_env.h"
 
 using platform::ScriptedBrowser;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template <typename T>
 T* FindTopLevel(const QString& objectName = QString()) {
@@ -527,8 +523,8 @@ TEST_F(KeeperBrowserTest, SaveWithBaseHrefWritesTheBaseLineThenThePage) {
     EXPECT_FALSE(called);  // The page arrives later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return called; }));
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Report  2004 05.htm"));
-    EXPECT_EQ(ReadAll(path), QByteArray("<BASE HREF=\"http://dms.test/dir/\">\n"
-                                        "<html><body>Parts</body></html>\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("<BASE HREF=\"http://dms.test/dir/\">\n"
+                                                      "<html><body>Parts</body></html>\n"));
     const QFileInfo folder(QFileInfo(path).absolutePath());
     EXPECT_EQ(folder.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
@@ -584,7 +580,7 @@ TEST_F(KeeperBrowserTest, SaveToTempFileAndSaveDocument) {
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return called; }));
     EXPECT_TRUE(path.endsWith(QLatin1String(".htm")));
-    EXPECT_EQ(ReadAll(path), QByteArray("<p>Q&amp;A</p>"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("<p>Q&amp;A</p>"));
     QDir(QFileInfo(path).absolutePath()).removeRecursively();
 
     QTemporaryDir dir;
@@ -621,7 +617,7 @@ TEST_F(KeeperBrowserTest, AddToFavoritesWritesAShortcutInTheChosenFolder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->SelectFolder(sub); }));
     dialog->accept();
     const QString written = QDir(sub).filePath(QStringLiteral("abc.url"));
-    EXPECT_EQ(ReadAll(written),
+    EXPECT_EQ(testsupport::ReadFile(written),
               QByteArray("[InternetShortcut]\r\nURL=") + Page(1).toUtf8() + QByteArray("\r\n"));
 
     // The same name again keeps the first favorite.
@@ -727,7 +723,7 @@ TEST_F(KeeperBrowserTest, DesktopShortcutGoesToTheDesktopFolder) {
     EXPECT_EQ(QFileInfo(path).absolutePath(),
               QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
                   .absoluteFilePath());
-    EXPECT_TRUE(ReadAll(path).contains("URL=" + Page(1).toUtf8()));
+    EXPECT_TRUE(testsupport::ReadFile(path).contains("URL=" + Page(1).toUtf8()));
     QFile::remove(path);
 }
 

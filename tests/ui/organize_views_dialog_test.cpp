@@ -22,6 +22,7 @@
 #include "core/folders.h"
 #include "core/string_loader.h"
 #include "support/modal_dialogs.h"
+#include "support/test_env.h"
 #include "ui/confirm.h"
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
@@ -52,10 +53,7 @@ protected:
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                file.write(bytes) == bytes.size();
     }
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray Read(const QString& path) { return testsupport::ReadFile(path); }
 
     // The usual fixture: a view with a named entry, a blank one that is locked and one whose
     // name starts with "Blank" in another letter case, after a section of someone else's.

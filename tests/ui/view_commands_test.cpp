@@ -17,6 +17,7 @@
 #include "core/ini_document.h"
 #include "platform/shell/recursive_watcher.h"
 #include "support/modal_dialogs.h"
+#include "support/test_env.h"
 #include "tabs/tab_list_dialogs.h"
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
@@ -176,10 +177,7 @@ TEST_F(ViewCommandsTest, CancellingAnyStepWritesNothing) {
     OpenOnDms(true);
     OpenTitled("http://dms.example/a", "Stock");
     ASSERT_TRUE(WriteView("Old.kgp", "Kept=http://dms.example/kept\r\n"));
-    const QByteArray before = [&] {
-        QFile f(ViewPath("Old.kgp"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = testsupport::ReadFile(ViewPath("Old.kgp"));
 
     AnswerSelection(false);
     Action("pmAmbixGroupSaveAs2")->trigger();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
 
 #include "platform/system/atomic_file.h"
@@ -9,8 +8,7 @@
 namespace {
 
 QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return testsupport::ReadFile(path, "<missing>");
 }
 
 TEST(AtomicFile, ReplacesTheWholeContent) {

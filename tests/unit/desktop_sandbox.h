@@ -77,10 +77,7 @@ public:
     static bool WriteText(const QString& path, const QByteArray& text) {
         return testsupport::WriteFile(path, text);
     }
-    static QByteArray ReadText(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray ReadText(const QString& path) { return testsupport::ReadFile(path); }
 
 private:
     QString outerHome_;  // before `home` replaces it

@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ini_document.h"
+#include "support/test_env.h"
 
 using core::IniDocument;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -145,8 +141,8 @@ TEST(IniDocument, FileRoundTripKeepsUnicodeAndLineEnds) {
     IniDocument doc;
     doc.setValue("KeeperGroup", QStringLiteral(u"Größe"), QStringLiteral(u"http://x/€"));
     ASSERT_TRUE(doc.saveToFile(path, "\r\n"));
-    EXPECT_EQ(readAll(path), QByteArray("[KeeperGroup]\r\nGr\xC3\xB6\xC3\x9F"
-                                        "e=http://x/\xE2\x82\xAC\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[KeeperGroup]\r\nGr\xC3\xB6\xC3\x9F"
+                                                      "e=http://x/\xE2\x82\xAC\r\n"));
     bool ok = false;
     const IniDocument back = IniDocument::fromFile(path, &ok);
     EXPECT_TRUE(ok);
@@ -175,7 +171,7 @@ TEST(IniDocument, SaveReplacesTheFileWholeByRenaming) {
     ASSERT_TRUE(doc.saveToFile(path));
 
     EXPECT_EQ(reader.readAll(), QByteArray("[MAIN]\nHost=old\n"));
-    EXPECT_EQ(readAll(path), QByteArray("[MAIN]\nHost=new\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[MAIN]\nHost=new\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"brisk.ini"});  // no temporary left behind
 }

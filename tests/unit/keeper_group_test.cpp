@@ -11,17 +11,13 @@
 #include <csignal>
 
 #include "core/ini_document.h"
+#include "support/test_env.h"
 #include "views/keeper_group.h"
 
 namespace {
 
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -95,11 +91,11 @@ TEST_F(KeeperGroupTest, SaveWritesTheFileAndReadsBack) {
     QString error;
     ASSERT_TRUE(group.SaveAs(path, &error)) << error.toStdString();
     EXPECT_EQ(group.FileName(), path);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[KeeperGroup]\r\n"
-                                          "News=http://news.example/\r\n"
-                                          "blank2=*http://locked.example/\r\n"
-                                          "Price  10=http://price.example/\r\n"
-                                          "Blank page=about:blank\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[KeeperGroup]\r\n"
+                                                      "News=http://news.example/\r\n"
+                                                      "blank2=*http://locked.example/\r\n"
+                                                      "Price  10=http://price.example/\r\n"
+                                                      "Blank page=about:blank\r\n"));
 
     const TKeeperGroup reopened(path);
     EXPECT_EQ(reopened.FileName(), path);
@@ -212,16 +208,16 @@ TEST_F(KeeperGroupTest, OtherSectionsAreKeptAndTheSectionIsReplaced) {
     group.AddTab("New", "http://new.example/", true);
     ASSERT_EQ(group.Save(), TKeeperGroup::SaveResult::Saved);
 
-    EXPECT_EQ(ReadBytes(path), QByteArray("; written by hand\r\n"
-                                          "[Notes]\r\n"
-                                          "Owner=Sales desk\r\n"
-                                          "; keep me\r\n"
-                                          "\r\n"
-                                          "[Tail]\r\n"
-                                          "a = b\r\n"
-                                          "\r\n"
-                                          "[KeeperGroup]\r\n"
-                                          "New=*http://new.example/\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("; written by hand\r\n"
+                                                      "[Notes]\r\n"
+                                                      "Owner=Sales desk\r\n"
+                                                      "; keep me\r\n"
+                                                      "\r\n"
+                                                      "[Tail]\r\n"
+                                                      "a = b\r\n"
+                                                      "\r\n"
+                                                      "[KeeperGroup]\r\n"
+                                                      "New=*http://new.example/\r\n"));
     const core::IniDocument doc = core::IniDocument::fromFile(path);
     EXPECT_EQ(doc.value("Notes", "Owner"), "Sales desk");
     EXPECT_EQ(doc.value("Tail", "a"), "b");
@@ -234,7 +230,7 @@ TEST_F(KeeperGroupTest, EmptiedViewKeepsAnEmptySection) {
     ASSERT_EQ(group.Count(), 1);
     group.Clear();
     ASSERT_EQ(group.Save(), TKeeperGroup::SaveResult::Saved);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[KeeperGroup]\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[KeeperGroup]\r\n"));
     EXPECT_EQ(TKeeperGroup(path).Count(), 0);
     EXPECT_EQ(TKeeperGroup(path).FileName(), path);
 }
@@ -267,7 +263,7 @@ TEST_F(KeeperGroupTest, FilesMadeOnWindowsOpen) {
         EXPECT_EQ(group.Entries(), expected) << c.label;
         // Written back as UTF-8 with CR LF, and still the same view.
         ASSERT_EQ(group.Save(), TKeeperGroup::SaveResult::Saved) << c.label;
-        EXPECT_EQ(ReadBytes(path),
+        EXPECT_EQ(testsupport::ReadFile(path),
                   QByteArray("[KeeperGroup]\r\nCaf\xc3\xa9=http://cafe.example/\r\n"
                              "blank2=*http://x.example/\r\n"
                              "Price \xe2\x82\xac=http://p.example/\r\n"))
@@ -278,7 +274,7 @@ TEST_F(KeeperGroupTest, FilesMadeOnWindowsOpen) {
 TEST_F(KeeperGroupTest, AFailedSaveLeavesTheOldFileIntact) {
     const QString path = PathOf("kept.kgp");
     WriteBytes(path, "[Other]\r\nx=1\r\n[KeeperGroup]\r\nNews=http://n.example/\r\n");
-    const QByteArray before = ReadBytes(path);
+    const QByteArray before = testsupport::ReadFile(path);
 
     TKeeperGroup group(path);
     for (int i = 0; i < 200; ++i)
@@ -300,7 +296,7 @@ TEST_F(KeeperGroupTest, AFailedSaveLeavesTheOldFileIntact) {
 
     EXPECT_EQ(result, TKeeperGroup::SaveResult::Failed);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
     EXPECT_EQ(group.Lines(), linesBefore);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"kept.kgp"});
 
@@ -317,7 +313,7 @@ TEST_F(KeeperGroupTest, SavingWhereNoFileCanBeMadeFails) {
     QString error;
     EXPECT_FALSE(group.SaveAs(notAFolder + "/view.kgp", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadBytes(notAFolder), QByteArray("just a file"));
+    EXPECT_EQ(testsupport::ReadFile(notAFolder), QByteArray("just a file"));
 
     // A path that names a folder cannot be read for its other sections, so it is left alone.
     const QString folder = PathOf("folder.kgp");
@@ -343,9 +339,9 @@ TEST_F(KeeperGroupTest, OrganiserRoundTripKeepsNames) {
     for (qsizetype i = 0; i < rows.size(); ++i)
         group.AddTab(shown[i], rows[i].address, rows[i].locked);
     ASSERT_EQ(group.Save(), TKeeperGroup::SaveResult::Saved);
-    EXPECT_EQ(ReadBytes(path), QByteArray("[KeeperGroup]\r\nNews=http://n.example/\r\n"
-                                          "blank2=*http://b.example/\r\n"
-                                          "Blank page=http://p.example/\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[KeeperGroup]\r\nNews=http://n.example/\r\n"
+                                                      "blank2=*http://b.example/\r\n"
+                                                      "Blank page=http://p.example/\r\n"));
 }
 
 TEST_F(KeeperGroupTest, IsViewFile) {

@@ -34,14 +34,10 @@ protected:
         return registry.stringValue(Hive::CurrentUser, kSection, name).value_or("<missing>");
     }
     static void writeFile(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(testsupport::WriteFile(path, bytes));
     }
     static QByteArray readFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        return testsupport::ReadFile(path, "<missing>");
     }
     QString defData(const QString& name) { return home.path() + "/program/DefData/" + name; }
 

@@ -6,15 +6,11 @@
 #include <QTemporaryDir>
 
 #include "browser/page_commands.h"
+#include "support/test_env.h"
 
 namespace pc = pagecommands;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(PageCommands, BaseHref) {
     struct Case {
@@ -88,7 +84,7 @@ TEST(PageCommands, BaseHrefFileStartsWithTheBaseLine) {
     ASSERT_TRUE(pc::WriteBaseHrefFile(path, QStringLiteral("http://dms.test/dir/"),
                                       QStringLiteral("<html>\n<body>Hi</body>\n</html>")));
     EXPECT_EQ(
-        ReadAll(path),
+        testsupport::ReadFile(path),
         QByteArray("<BASE HREF=\"http://dms.test/dir/\">\n<html>\n<body>Hi</body>\n</html>\n"));
 }
 
@@ -131,10 +127,11 @@ TEST(PageCommands, InternetShortcutFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Parts.url"));
     ASSERT_TRUE(pc::WriteInternetShortcut(path, QStringLiteral("http://dms.test/p?a=1&b=2")));
-    EXPECT_EQ(ReadAll(path), QByteArray("[InternetShortcut]\r\nURL=http://dms.test/p?a=1&b=2\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path),
+              QByteArray("[InternetShortcut]\r\nURL=http://dms.test/p?a=1&b=2\r\n"));
     // Written again over the old one, whole.
     ASSERT_TRUE(pc::WriteInternetShortcut(path, QStringLiteral("http://x/")));
-    EXPECT_EQ(ReadAll(path), QByteArray("[InternetShortcut]\r\nURL=http://x/\r\n"));
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("[InternetShortcut]\r\nURL=http://x/\r\n"));
 }
 
 TEST(PageCommands, DesktopLinkFiles) {
@@ -144,19 +141,20 @@ TEST(PageCommands, DesktopLinkFiles) {
                                                QStringLiteral("http://dms.test/parts"));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Parts list new.desktop"));
-    EXPECT_EQ(ReadAll(first), QByteArray("[Desktop Entry]\nVersion=1.0\nType=Link\n"
-                                         "Name=Parts: list new\nURL=http://dms.test/parts\n"
-                                         "Icon=text-html\n"));
+    EXPECT_EQ(testsupport::ReadFile(first),
+              QByteArray("[Desktop Entry]\nVersion=1.0\nType=Link\n"
+                         "Name=Parts: list new\nURL=http://dms.test/parts\n"
+                         "Icon=text-html\n"));
     // Another page of the same title keeps the first shortcut.
     const QString second = pc::WriteDesktopLink(desktop, QStringLiteral("Parts: list\nnew"),
                                                 QStringLiteral("http://dms.test/other"));
     EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("Parts list new (2).desktop"));
-    EXPECT_TRUE(ReadAll(first).contains("URL=http://dms.test/parts\n"));
+    EXPECT_TRUE(testsupport::ReadFile(first).contains("URL=http://dms.test/parts\n"));
 
     const QString untitled =
         pc::WriteDesktopLink(desktop, QString(), QStringLiteral("http://dms.test/"));
     EXPECT_EQ(QFileInfo(untitled).fileName(), QStringLiteral("page.desktop"));
-    EXPECT_TRUE(ReadAll(untitled).contains("Name=http://dms.test/\n"));
+    EXPECT_TRUE(testsupport::ReadFile(untitled).contains("Name=http://dms.test/\n"));
 }
 
 }  // namespace

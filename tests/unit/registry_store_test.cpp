@@ -38,11 +38,6 @@ namespace {
 
 const QString kKey = QStringLiteral("Software\\Marrowby\\brisk\\CurrentVersion");
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -260,7 +255,7 @@ TEST_F(RegistryStoreTest, TheHiveFileIsReadableJson) {
 
     // What the store writes reads back the same way, one value to a line.
     ASSERT_TRUE(store.setString(Hive::CurrentUser, kKey, "Width", "800"));
-    const QByteArray text = readFile(store.hiveFilePath(Hive::CurrentUser));
+    const QByteArray text = testsupport::ReadFile(store.hiveFilePath(Hive::CurrentUser));
     EXPECT_TRUE(text.contains(R"({"name": "Width", "type": "SZ", "data": "800"})")) << text.data();
     EXPECT_TRUE(text.contains(R"({"name": "Placement", "type": "BINARY", "data": "AQID"})"));
     EXPECT_TRUE(text.contains(R"("key": "Software\\Empty")"));
@@ -300,7 +295,7 @@ TEST_F(RegistryStoreTest, ADamagedFileIsKeptAsideOnceAndTheHiveStartsEmpty) {
         const QStringList copies = damagedCopies(dir.path());
         ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(copies[0].startsWith("HKCU.json.damaged-"));
-        EXPECT_EQ(readFile(dir.path() + "/" + copies[0]), content);
+        EXPECT_EQ(testsupport::ReadFile(dir.path() + "/" + copies[0]), content);
         const QString message = QString::fromStdString(err);
         EXPECT_EQ(message.count('\n'), 1) << err;
         EXPECT_TRUE(message.contains(hivePath)) << err;
@@ -320,8 +315,8 @@ TEST_F(RegistryStoreTest, ADamagedCopyIsNeverOverwritten) {
     testing::internal::GetCapturedStderr();
     const QStringList copies = damagedCopies(folder());
     ASSERT_EQ(copies.size(), 2);
-    QList<QByteArray> contents{readFile(folder() + "/" + copies[0]),
-                               readFile(folder() + "/" + copies[1])};
+    QList<QByteArray> contents{testsupport::ReadFile(folder() + "/" + copies[0]),
+                               testsupport::ReadFile(folder() + "/" + copies[1])};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (QList<QByteArray>{"first damage", "second damage"}));
 }
@@ -330,7 +325,7 @@ TEST_F(RegistryStoreTest, AFailedWriteReturnsFalseAndKeepsTheOldFile) {
     RegistryStore store(folder());
     ASSERT_TRUE(store.setString(Hive::CurrentUser, "K", "kept", "yes"));
     const QString path = store.hiveFilePath(Hive::CurrentUser);
-    const QByteArray before = readFile(path);
+    const QByteArray before = testsupport::ReadFile(path);
 
     // Let no file grow much beyond the current hive: the next write cannot be completed.
     rlimit old{};
@@ -345,7 +340,7 @@ TEST_F(RegistryStoreTest, AFailedWriteReturnsFalseAndKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
     EXPECT_EQ(store.stringValue(Hive::CurrentUser, "K", "kept"), "yes");
     EXPECT_FALSE(store.valueExists(Hive::CurrentUser, "K", "big"));
     EXPECT_TRUE(store.setString(Hive::CurrentUser, "K", "after", "1"));

@@ -19,11 +19,6 @@ namespace {
 using testsupport::WaitUntil;
 using testsupport::WriteFile;
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Records the tasks in the order they are asked for.
 class RecordingTasks : public StartupTasks {
 public:
@@ -182,7 +177,7 @@ TEST_F(DefaultBrowserTest, OwnedTypesGetThePreviousDefaultBackForeignTypesStay) 
 
     platform::RemoveAllAssociations(store, mimeApps);
 
-    EXPECT_EQ(ReadFile(mimeApps),
+    EXPECT_EQ(testsupport::ReadFile(mimeApps),
               "# kept comment\n"
               "[Added Associations]\n"
               "text/html=brisklet.desktop;firefox-esr.desktop;\n"
@@ -198,9 +193,9 @@ TEST_F(DefaultBrowserTest, OwnedTypesGetThePreviousDefaultBackForeignTypesStay) 
               "x-scheme-handler/http=brisklet.desktop;\n");
 
     // A second withdrawal finds nothing of ours and changes nothing.
-    const QByteArray after = ReadFile(mimeApps);
+    const QByteArray after = testsupport::ReadFile(mimeApps);
     platform::RemoveAllAssociations(store, mimeApps);
-    EXPECT_EQ(ReadFile(mimeApps), after);
+    EXPECT_EQ(testsupport::ReadFile(mimeApps), after);
 }
 
 TEST_F(DefaultBrowserTest, MimeAppsListEditsKeepTheRest) {
@@ -277,7 +272,7 @@ TEST_F(DefaultBrowserTest, SystemTasksWorkOnTheUsersOwnFiles) {
     SystemStartupTasks tasks;
     tasks.RemoveAllAssociations();
     EXPECT_EQ(shared.stringValue(Hive::ClassesRoot, "http\\shell", ""), "open");
-    EXPECT_EQ(ReadFile(mimeApps), "[Default Applications]\n");
+    EXPECT_EQ(testsupport::ReadFile(mimeApps), "[Default Applications]\n");
     platform::RegistryStore::resetInstance();
 }
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(StringLoader, GetTextGivesTheValueOrTheUndefinedText) {
     const TStringLoader loader;
     struct Case {
@@ -181,7 +176,7 @@ const QHash<QString, QStringList>& keyLists() {
 QString builtInText() {
     // Constructing a loader registers the resource.
     const TStringLoader loader;
-    return core::IniDocument::decodeBytes(readAll(":/lang/cveng.ini"));
+    return core::IniDocument::decodeBytes(testsupport::ReadFile(":/lang/cveng.ini"));
 }
 
 TEST(LanguageFile, SectionsComeInOrderWithTheirKeyCounts) {
@@ -258,7 +253,7 @@ TEST(LanguageFile, MenuBarHintsAreShortAndLongTexts) {
 TEST(LanguageFile, ProgramFolderCopyMatchesTheBuiltInFile) {
     const QString copy = testsupport::programDir() + "/Languages/cveng.ini";
     const TStringLoader loader;
-    EXPECT_EQ(readAll(copy), readAll(":/lang/cveng.ini"));
+    EXPECT_EQ(testsupport::ReadFile(copy), testsupport::ReadFile(":/lang/cveng.ini"));
     EXPECT_EQ(core::IniDocument::fromFile(copy).value("INFO", "Language"), "English");
 }
 

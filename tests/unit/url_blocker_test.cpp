@@ -36,14 +36,10 @@ protected:
         platform::SetProgramFolderForTesting({});
     }
     static void writeFile(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(testsupport::WriteFile(path, bytes));
     }
     static QByteArray readFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        return testsupport::ReadFile(path, "<missing>");
     }
     QString programFile(const QString& name) const { return home.path() + "/program/" + name; }
 

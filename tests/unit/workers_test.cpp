@@ -21,6 +21,7 @@
 #include "core/getter.h"
 #include "core/thread_timer.h"
 #include "core/url_cache.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -309,8 +310,7 @@ struct Report {
 };
 
 QByteArray FileBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return testsupport::ReadFile(name, "<unreadable>");
 }
 
 const QByteArray kIcon("\x00\x00\x01\x00icon-bytes\xff\x01", 16);
