@@ -8,6 +8,7 @@
 #include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
 #include "core/connect_once.h"
+#include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
@@ -35,6 +36,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -332,8 +334,16 @@ void TfrmMain::AddTabToPopupList(TBrowserTab* tab) {
     box.setLabelText(Text("GLOBAL", "PopupKeeperUrl"));
     box.setTextValue(PopupPolicy::PopupListProposal(tab->FirstPopupUrl(), tab->CurrentURL()));
     if (box.exec() == QDialog::Accepted) {
-        // A list that could not be saved keeps the tab, so the address is not lost unseen.
-        if (popups_->AddToPopupList(box.textValue()) && target) target->CloseTab();
+        bool unreadable = false;
+        if (popups_->AddToPopupList(box.textValue(), &unreadable)) {
+            if (target) target->CloseTab();
+        } else if (!unreadable) {
+            // The tab stays, so the address is not lost; a list that could not be read has
+            // been reported by its loader already.
+            QMessageBox::warning(
+                this, Text("GLOBAL", "PopupKeeper"),
+                TCVOptions::ListSaveFailedText(GetDataFolder() + QStringLiteral("popup.dat")));
+        }
     }
     popups_->ReloadPopupList();
 }
