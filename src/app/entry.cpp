@@ -64,7 +64,7 @@ FailureReports::~FailureReports() {
 void FailureReports::Report(const QString& message) {
     // Standard error as well: the box may be shown long after, or the session may be ending.
     qWarning("Brisklet: %s", qUtf8Printable(message));
-    if (pending_.contains(message)) return;
+    if (!showBoxes_ || pending_.contains(message)) return;
     pending_ << message;
     if (scheduled_) return;
     scheduled_ = true;
@@ -74,10 +74,11 @@ void FailureReports::Report(const QString& message) {
 void FailureReports::ShowPending() {
     // Texts reported while a box is up join the queue instead of opening a box of their own.
     scheduled_ = true;
-    while (!pending_.isEmpty()) {
+    while (showBoxes_ && !pending_.isEmpty()) {
         QMessageBox::warning(window_, QApplication::applicationDisplayName(), pending_.first());
         pending_.removeFirst();
     }
+    pending_.clear();
     scheduled_ = false;
 }
 
@@ -149,13 +150,15 @@ int RunBrisklet(const QStringList& arguments) {
     // as at the end of a session, without questions and with its settings written. A second one
     // while that is under way ends the process at once.
     QObject::connect(&termination, &platform::TerminationSignal::received, mainWindow.get(),
-                     [w = mainWindow.get(), asked = false]() mutable {
+                     [w = mainWindow.get(), &failures, asked = false]() mutable {
                          if (asked) {
                              std::signal(SIGTERM, SIG_DFL);
                              std::raise(SIGTERM);
                              return;
                          }
                          asked = true;
+                         // Nobody is left to answer a box; failures still go to standard error.
+                         failures.setShowBoxes(false);
                          w->SetEndingSession(true);
                          w->close();
                      });

@@ -28,6 +28,8 @@ public:
     FailureReports& operator=(const FailureReports&) = delete;
 
     void setWindow(QWidget* window) { window_ = window; }
+    // Off once the session is ending: failures then go to standard error only.
+    void setShowBoxes(bool on) { showBoxes_ = on; }
     // Shows every waiting text now, one box after another.
     void ShowPending();
     QStringList pending() const { return pending_; }
@@ -38,4 +40,5 @@ private:
     QPointer<QWidget> window_;
     QStringList pending_;
     bool scheduled_ = false;
+    bool showBoxes_ = true;
 };
