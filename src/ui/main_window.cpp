@@ -19,6 +19,7 @@
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
 #include "tabs/tab_manager.h"
+#include "ui/auto_refresh.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/confirm.h"
@@ -26,6 +27,7 @@
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
 #include "ui/mail_commands.h"
+#include "ui/tray_icon.h"
 #include "views/view_commands.h"
 
 #include <QAction>
@@ -196,6 +198,8 @@ void TfrmMain::FormCreate() {
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
+    trayIcon_ = new TTrayIcon(this);
+    autoRefresh_ = new TAutoRefresh(this, tabs_);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
@@ -374,8 +378,7 @@ void TfrmMain::FormShow() {
     }
     pcPage_->RefreshTabCaptions();
     trimTimer_.start();
-    if (const TCVOptions* o = AppOptions())
-        settings_.AutoRefresh = o->GetInt(TCVIntOption::AutoRefresh);
+    autoRefresh_->FirstShow();
 }
 
 void TfrmMain::OpenStartPage(TBrowserTab* tab) {
@@ -433,6 +436,7 @@ bool TfrmMain::CheckLoggedOn() {
 }
 
 void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
+    trayIcon_->RestoreFromTray();
     if (isHidden())
         show();
     else if (isMinimized())
@@ -624,8 +628,8 @@ void TfrmMain::FormDestroy() {
     Guarded([&] {
         const int monitor = QGuiApplication::screens().indexOf(screen());
         o->SetInt(TCVIntOption::MonitorNum, std::max(0, monitor));
-        o->SetInt(TCVIntOption::AutoRefresh, settings_.AutoRefresh);
     });
+    Guarded([&] { autoRefresh_->WindowDestroyed(); });
     Guarded([&] { WriteSettings(); });
     Guarded([&] {
         // Negative places are kept: they are real places on screens left of or above the
