@@ -39,6 +39,9 @@ WebEngineBrowser::UnloadQuestion& unloadQuestionStore() {
     return question;
 }
 
+// Script names the engine reports as the source of what the program's own scripts log.
+constexpr char kOwnScriptSourcePrefix[] = "userscript:brisklet-";
+
 constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
 
 // window.external for page script: exactly the four calls, whatever their letter case. Each call
@@ -77,14 +80,23 @@ const char kExternalObjectScript[] = R"JS(
 
 // The isolated half: hears the events above and the focus changes, and reports them over the
 // web channel with the address of the document they came from.
+//
+// One transport serves every document the frame shows in turn, so an answer to a report of the
+// previous document can arrive after the next one has set up its channel (a navigation crossing
+// reports in flight). The channel library takes any answer as one of its own and fails on it.
+// So every message goes out with an id that carries this document's own mark, the program echoes
+// it back, and answers without the mark, or for no call of this channel, are dropped here.
 const char kBridgeScript[] = R"JS(
 (function () {
   'use strict';
+  if (window.briskletBridgeStarted) return;
+  window.briskletBridgeStarted = true;
   var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
   var bridge = null;
   var queue = [];
+  function ignore() {}
   function send(name) {
-    if (bridge) bridge.call(name, location.href);
+    if (bridge) bridge.call(name, location.href, ignore);
     else queue.push([name, location.href]);
   }
   names.forEach(function (name) {
@@ -95,15 +107,43 @@ const char kBridgeScript[] = R"JS(
     var el = document.activeElement;
     var design = String(document.designMode || '').toLowerCase() === 'on';
     var tag = el && el.tagName ? String(el.tagName).toUpperCase() : '';
-    bridge.focus(tag, design || !!(el && el.isContentEditable), design);
+    bridge.focus(tag, design || !!(el && el.isContentEditable), design, ignore);
   }
   document.addEventListener('focusin', reportFocus, true);
   document.addEventListener('focusout', function () { setTimeout(reportFocus, 0); }, true);
+  var mark = 'brisklet-' + Math.random().toString(36).slice(2) + Date.now().toString(36) + ':';
+  var has = Object.prototype.hasOwnProperty;
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 0); return; }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      bridge = channel.objects.briskletBridge;
-      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1]); });
+    var wire = qt.webChannelTransport;
+    var channel = null;
+    var own = {
+      onmessage: null,
+      send: function (text) {
+        var message = typeof text === 'string' ? JSON.parse(text) : text;
+        if (message && has.call(message, 'id')) message.id = mark + message.id;
+        wire.send(JSON.stringify(message));
+      }
+    };
+    wire.onmessage = function (event) {
+      try {
+        var message = typeof event.data === 'string' ? JSON.parse(event.data) : event.data;
+        if (!message || typeof message !== 'object') return;
+        if (has.call(message, 'id')) {
+          var id = message.id;
+          if (typeof id !== 'string' || id.indexOf(mark) !== 0) return;
+          id = Number(id.slice(mark.length));
+          if (!channel || !has.call(channel.execCallbacks, id)) return;
+          message.id = id;
+        }
+        if (own.onmessage) own.onmessage({data: message});
+      } catch (e) {}
+    };
+    channel = new QWebChannel(own, function (ready) {
+      var object = ready.objects.briskletBridge;
+      if (!object) return;
+      bridge = object;
+      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1], ignore); });
       reportFocus();
     });
   }
@@ -169,6 +209,9 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
+        // The program's own scripts (the external object and the bridge) are not the page's:
+        // whatever they log never reaches the user as a page error.
+        if (source.startsWith(QLatin1String(kOwnScriptSourcePrefix))) return;
         if (level == ErrorMessageLevel) emit browser_->ScriptError(message, line, source);
     }
 
