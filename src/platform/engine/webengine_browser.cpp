@@ -151,6 +151,19 @@ const char kBridgeScript[] = R"JS(
 })();
 )JS";
 
+}  // namespace
+
+QString WireAddress(const QUrl& url) {
+    // QUrl::toString() would decode "%20" and the like; the program works on what was sent.
+    return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+}
+
+QString WireAddress(const QString& text) {
+    return text.isEmpty() ? QString() : WireAddress(QUrl(text));
+}
+
+namespace {
+
 QString webChannelLibrary() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -295,7 +308,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     connect(page_, &QWebEnginePage::loadProgress, this,
             [this](int progress) { emit ProgressChange(progress, 100); });
     connect(page_, &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChange(url); });
+            [this](const QString& url) { emit StatusTextChange(WireAddress(url)); });
     connect(page_, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
                 switch (info.status()) {
@@ -357,7 +370,7 @@ bool WebEngineBrowser::busy() const {
 }
 
 QString WebEngineBrowser::locationUrl() const {
-    return hasDocument_ ? page_->url().toString() : QString();
+    return hasDocument_ ? WireAddress(page_->url()) : QString();
 }
 
 QString WebEngineBrowser::locationName() const {
@@ -578,7 +591,7 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
                             navType == QWebEnginePage::NavigationTypeTyped;
     if (!ownContent) {
         bool cancel = false;
-        emit BeforeNavigate2(url.toString(), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
+        emit BeforeNavigate2(WireAddress(url), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
                              &cancel);
         if (cancel) return false;
     }
@@ -603,7 +616,41 @@ void WebEngineBrowser::onLoadStarted() {
 }
 
 void WebEngineBrowser::onUrlChanged() {
-    maybeCommit(false, true);
+    if (pending_)
+        maybeCommit(false, true);
+    else
+        noteSameDocumentNavigation();
+}
+
+void WebEngineBrowser::rememberReportedEntry() {
+    QWebEngineHistory* history = page_->history();
+    reportedUrl_ = page_->url();
+    reportedCount_ = history->count();
+    reportedIndex_ = history->currentItemIndex();
+}
+
+void WebEngineBrowser::noteSameDocumentNavigation() {
+    // The engine asks nothing before a move inside the document (no navigation request comes
+    // for a fragment link, pushState or Back between such entries): only the address and the
+    // history change, and they are reported as a navigation that has already happened.
+    if (!hasDocument_) return;
+    QWebEngineHistory* history = page_->history();
+    if (history->count() == 0) return;
+    const QUrl url = page_->url();
+    if (url != history->currentItem().url()) return;
+    if (url == reportedUrl_ && history->count() == reportedCount_ &&
+        history->currentItemIndex() == reportedIndex_)
+        return;
+    rememberReportedEntry();
+    QPointer<WebEngineBrowser> self(this);
+    const QString address = WireAddress(url);
+    emit SameDocumentNavigation(address);
+    if (!self) return;
+    reportHistoryState();
+    if (!self) return;
+    emit NavigateComplete2(kTopLevelFrame, address);
+    // While the page is still loading, its own DocumentComplete is yet to come.
+    if (self && !page_->isLoading()) emit DocumentComplete(kTopLevelFrame, address);
 }
 
 void WebEngineBrowser::maybeCommit(bool finishing, bool loadOk) {
@@ -626,12 +673,13 @@ void WebEngineBrowser::commitTopLevel() {
     readyState_ = ReadyState::Interactive;
     if (textSize_ != 2 && !qFuzzyCompare(page_->zoomFactor(), kZoomSteps[textSize_]))
         page_->setZoomFactor(kZoomSteps[textSize_]);
+    rememberReportedEntry();
     reportHistoryState();
     const QUrl url = page_->url();
     int lock = 0;
     if (url.scheme() == QLatin1String("https")) lock = certificateErrorSeen_ ? 2 : 6;
     emit SetSecureLockIcon(lock);
-    emit NavigateComplete2(kTopLevelFrame, url.toString());
+    emit NavigateComplete2(kTopLevelFrame, WireAddress(url));
 }
 
 void WebEngineBrowser::reportHistoryState() {
@@ -658,7 +706,7 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
     }
     committedThisLoad_ = false;
     readyState_ = ReadyState::Complete;
-    const QString url = page_->url().toString();
+    const QString url = WireAddress(page_->url());
     if (loadFailed_) emit NavigateError(kTopLevelFrame, url, failCode_);
     loadFailed_ = false;
     if (!self) return;
@@ -668,7 +716,7 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
 }
 
 void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
-    QString address = request.requestedUrl().toString();
+    QString address = WireAddress(request.requestedUrl());
     // The engine never hands a script address to the program: a window opened with
     // "javascript:..." (or another address a page may not open) arrives as this placeholder and
     // its first navigation is never offered. Report it as the script address it stands for.
@@ -727,7 +775,7 @@ void WebEngineBrowser::onContextMenu(const QPoint& globalPos) {
     ContextMenuInfo info;
     info.globalPos = globalPos;
     if (const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest()) {
-        if (request->linkUrl().isValid()) info.linkUrl = request->linkUrl().toString();
+        if (request->linkUrl().isValid()) info.linkUrl = WireAddress(request->linkUrl());
         const auto flags = request->editFlags();
         info.canCut = flags.testFlag(QWebEngineContextMenuRequest::CanCut);
         info.canCopy = flags.testFlag(QWebEngineContextMenuRequest::CanCopy);
