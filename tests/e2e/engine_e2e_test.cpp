@@ -156,13 +156,15 @@ TEST_F(EngineE2ETest, StrayBridgeAnswersAreIgnored) {
     collectCalls(&browser, &browser, calls);
     load(browser, allowed.url("/page"));
     // Answers meant for an earlier page in the same frame: unknown ids, one of them colliding
-    // with the numbering a fresh channel starts with.
+    // with the numbering a fresh channel starts with; and a message the channel library does not
+    // know, which it logs as an error of its own (never one of the page).
     browser.page()->runJavaScript(
         "setTimeout(function () {"
         "  [0, 1, 7, 'x'].forEach(function (id) {"
         "    qt.webChannelTransport.onmessage({data: JSON.stringify({type: 10, id: id, data: "
         "null})});"
         "  });"
+        "  qt.webChannelTransport.onmessage({data: JSON.stringify({type: 99})});"
         "  document.dispatchEvent(new Event('brisklet-external-userloggedon'));"
         "}, 0);",
         QWebEngineScript::ApplicationWorld);
