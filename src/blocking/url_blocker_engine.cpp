@@ -4,5 +4,5 @@
 void InstallEngineUrlBlocker() {
     // Every kind of request is put to the list; the engine side decides how a block looks.
     platform::InstallUrlBlocker(
-        [](const QUrl& url, platform::UrlRequestKind) { return BlockUrlRequest(url.toString()); });
+        [](const QString& address, platform::UrlRequestKind) { return BlockUrlRequest(address); });
 }

@@ -97,6 +97,8 @@ TKeeperBrowser::TKeeperBrowser(QWidget* owner, const QStringList& addOnClassIds)
             &TKeeperBrowser::HandleTitleChange);
     connect(engine_, &platform::BrowserEngine::BeforeNavigate2, this,
             &TKeeperBrowser::HandleBeforeNavigate2);
+    connect(engine_, &platform::BrowserEngine::SameDocumentNavigation, this,
+            &TKeeperBrowser::HandleSameDocumentNavigation);
     connect(engine_, &platform::BrowserEngine::NavigateComplete2, this,
             &TKeeperBrowser::HandleNavigateComplete2);
     connect(engine_, &platform::BrowserEngine::DocumentComplete, this,
@@ -300,6 +302,12 @@ void TKeeperBrowser::HandleBeforeNavigate2(const QString& url, platform::FrameId
                                            const QString& targetFrame, bool* cancel) {
     tracker_.NoteNavigationStart(frame, frame == platform::kTopLevelFrame, url, targetFrame);
     emit OnBeforeNavigate2Wrapper(url, frame, targetFrame, cancel);
+}
+
+void TKeeperBrowser::HandleSameDocumentNavigation(const QString& url) {
+    // Nothing asked before it, so its start is noted here; the completion follows at once and
+    // makes the history step as any other does.
+    tracker_.NoteNavigationStart(platform::kTopLevelFrame, true, url, QString());
 }
 
 void TKeeperBrowser::HandleNavigateComplete2(platform::FrameId frame, const QString& url) {

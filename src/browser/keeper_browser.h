@@ -150,6 +150,7 @@ private:
     void HandleTitleChange(const QString& title);
     void HandleBeforeNavigate2(const QString& url, platform::FrameId frame,
                                const QString& targetFrame, bool* cancel);
+    void HandleSameDocumentNavigation(const QString& url);
     void HandleNavigateComplete2(platform::FrameId frame, const QString& url);
     void HandleDocumentComplete(platform::FrameId frame, const QString& url);
     void HandleCommandStateChange(int command, bool enabled);

@@ -168,7 +168,18 @@ std::optional<QString> FileUrlToPath(const QString& url) {
 }
 
 QString HostOfUrl(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Only the scheme and the authority are parsed: whatever the path, query or fragment hold
+    // (a space, a stray "%") says nothing about the host and must not hide it.
+    QString head = url;
+    const qsizetype colon = url.indexOf(QLatin1Char(':'));
+    if (colon > 0 && QStringView(url).mid(colon + 1, 2) == QLatin1String("//")) {
+        qsizetype end = colon + 3;
+        while (end < url.size() && url.at(end) != QLatin1Char('/') &&
+               url.at(end) != QLatin1Char('?') && url.at(end) != QLatin1Char('#'))
+            ++end;
+        head = url.left(end);
+    }
+    const QUrl parsed(head, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty()) return {};
     return TrimBlanks(parsed.host());
 }

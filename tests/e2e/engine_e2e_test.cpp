@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,70 @@ TEST_F(EngineE2ETest, FramesNeverReachTheExternalObject) {
     EXPECT_EQ(calls->first(), ExternalCall::NextNewPopup);
     EXPECT_EQ(policyQuestions, 1);
     QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("tried 5;tried 5;"), 15000);
+}
+
+TEST_F(EngineE2ETest, BridgeStaysSilentAndWorkingAcrossQuickNavigations) {
+    // A page that keeps the bridge busy: every focus change is reported to the program, so
+    // answers are always on their way back when the next page of the same site arrives.
+    const QString busy =
+        "<html><head><title>busy</title><script>"
+        "setInterval(function () {"
+        "  for (var i = 0; i < 300; ++i) document.dispatchEvent(new Event('focusin'));"
+        "}, 0);</script></head><body>busy</body></html>";
+    allowed.serve("/busy1", busy);
+    allowed.serve("/busy2", busy);
+    // The last page makes one external call and has one error of its own.
+    allowed.serve(
+        "/last",
+        "<html><head><title>last</title></head><body><script>"
+        "setTimeout(function () { window.external.NextNewPopup(); missingFunction(); }, 0);"
+        "</script></body></html>");
+    WebEngineBrowser browser;
+    QStringList errors;
+    QObject::connect(&browser, &BrowserEngine::ScriptError,
+                     [&](const QString& message, int, const QString& source) {
+                         errors << message + " @ " + source;
+                     });
+    auto calls = std::make_shared<QList<ExternalCall>>();
+    collectCalls(&browser, &browser, calls);
+    for (int i = 0; i < 12; ++i) {
+        load(browser, allowed.url(i % 2 ? "/busy1" : "/busy2"));
+        QTest::qWait(i % 5);
+    }
+    load(browser, allowed.url("/last"));
+    QTRY_COMPARE_WITH_TIMEOUT(calls->size(), 1, 15000);
+    EXPECT_EQ(calls->first(), ExternalCall::NextNewPopup);
+    // The page's own error is still reported; nothing of the program's own scripts is.
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 15000);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().contains("missingFunction")) << errors.first().toStdString();
+}
+
+TEST_F(EngineE2ETest, StrayBridgeAnswersAreIgnored) {
+    allowed.serve("/page", "<html><head><title>page</title></head><body>p</body></html>");
+    WebEngineBrowser browser;
+    QStringList errors;
+    QObject::connect(&browser, &BrowserEngine::ScriptError,
+                     [&](const QString& message, int, const QString&) { errors << message; });
+    auto calls = std::make_shared<QList<ExternalCall>>();
+    collectCalls(&browser, &browser, calls);
+    load(browser, allowed.url("/page"));
+    // Answers meant for an earlier page in the same frame: unknown ids, one of them colliding
+    // with the numbering a fresh channel starts with; and a message the channel library does not
+    // know, which it logs as an error of its own (never one of the page).
+    browser.page()->runJavaScript(
+        "setTimeout(function () {"
+        "  [0, 1, 7, 'x'].forEach(function (id) {"
+        "    qt.webChannelTransport.onmessage({data: JSON.stringify({type: 10, id: id, data: "
+        "null})});"
+        "  });"
+        "  qt.webChannelTransport.onmessage({data: JSON.stringify({type: 99})});"
+        "  document.dispatchEvent(new Event('brisklet-external-userloggedon'));"
+        "}, 0);",
+        QWebEngineScript::ApplicationWorld);
+    QTRY_COMPARE_WITH_TIMEOUT(calls->size(), 1, 15000);
+    EXPECT_EQ(calls->first(), ExternalCall::UserLoggedOn);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(EngineE2ETest, NewWindowIsHandedToTheSuppliedBrowser) {

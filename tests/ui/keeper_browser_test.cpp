@@ -133,6 +133,34 @@ TEST_F(KeeperBrowserTest, KeepsAddressTitleAndBackForwardStates) {
     EXPECT_EQ(browser_->History().Item(1).Title, QStringLiteral("Q&A"));
 }
 
+TEST_F(KeeperBrowserTest, MovesInsideTheDocumentAreHistoryStepsNobodyCanCancel) {
+    Visit(1, 1);
+    QStringList asked;
+    const auto refuse = QObject::connect(
+        browser_, &TKeeperBrowser::OnBeforeNavigate2Wrapper, browser_,
+        [&asked](const QString& url, platform::FrameId, const QString&, bool* cancel) {
+            asked << url;
+            *cancel = true;
+        });
+    QSignalSpy completes(browser_, &TKeeperBrowser::OnNavigateComplete2Wrapper);
+    const QString anchored = Page(1) + QStringLiteral("#part%202");
+    Engine()->scriptSameDocumentNavigation(anchored);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(browser_->CurrentURL(), anchored);
+    EXPECT_TRUE(browser_->CanGoBack());
+    ASSERT_EQ(completes.size(), 1);
+    EXPECT_EQ(completes.at(0).at(1).toString(), anchored);
+    ASSERT_EQ(browser_->History().Count(), 2);
+    EXPECT_EQ(browser_->History().Current(), 1);
+    EXPECT_EQ(browser_->History().Item(1).URL, anchored);
+
+    // The next ordinary navigation is counted as before.
+    QObject::disconnect(refuse);
+    Visit(2, 2);
+    EXPECT_EQ(browser_->History().Count(), 3);
+    EXPECT_EQ(browser_->History().Current(), 2);
+}
+
 TEST_F(KeeperBrowserTest, GoBackAndForwardOnlyWhenEnabled) {
     browser_->NavigateTo(Page(1));
     browser_->GoBack();

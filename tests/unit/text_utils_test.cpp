@@ -200,6 +200,17 @@ TEST(TextUtils, HostAndDomain) {
         {"http://a.b.cd/", "a.b.cd", "a.b.cd"},
         {"http://x.y.www.example.com/", "x.y.www.example.com", "example.com"},
         {"http://exa mple.com/", "", ""},
+        // Addresses as the engine hands them out, and what a path may hold besides.
+        {"http://dms.example.com/parts/my%20list.htm?q=a%20b#x%20y", "dms.example.com",
+         "example.com"},
+        {"http://dms.example.com/parts/my list.htm", "dms.example.com", "example.com"},
+        {"https://dms.example.com:8443/100%/{x}|^", "dms.example.com", "example.com"},
+        {"http://dms.example.com?q=%zz", "dms.example.com", "example.com"},
+        {"http://dms.example.com#top", "dms.example.com", "example.com"},
+        {"http://user:p%20w@dms.example.com/", "dms.example.com", "example.com"},
+        {"http://dms.exa%mple.com/", "", ""},
+        {"about:blank", "", ""},
+        {"mailto:someone@example.com", "", ""},
         {"www.example.com", "", ""},
         {"", "", ""},
     };

@@ -182,8 +182,10 @@ public:
         return h;
     }
     QString path() {
-        static const char* const parts[] = {"ads",  "img",   "banner", "1.gif", "x",    "ok",
-                                            "p.js", "a?b=1", "q",      "ad_",   "track"};
+        // Escapes as the engine sends them ("%20" for a space) belong to addresses too.
+        static const char* const parts[] = {"ads",   "img",     "banner", "1.gif", "x",
+                                            "ok",    "p.js",    "a?b=1",  "q",     "ad_",
+                                            "track", "my%20ad", "a%2fb",  "%7e",   "100%25"};
         QString p;
         const int n = pick(4);
         for (int i = 0; i < n; ++i) {
@@ -201,7 +203,7 @@ public:
         return a;
     }
     QString randomText(int length) {
-        static const QString alphabet = QString::fromUtf8("ab1.:/*?$-_Aé");
+        static const QString alphabet = QString::fromUtf8("ab1.:/*?$-_Aé%2");
         QString t;
         for (int i = 0; i < length; ++i) t += alphabet.at(pick(int(alphabet.size())));
         return t;
@@ -290,6 +292,24 @@ TEST(UrlBlockIndexTest, FilesEntriesUnderWordsPiecesOrNothing) {
     EXPECT_EQ(index.FirstMatch("http://elsewhere/"), 3);
     EXPECT_EQ(index.FirstMatch("https://elsewhere/"), 4);
     EXPECT_EQ(blocking::TUrlBlockIndex().FirstMatch("http://x/"), -1);
+}
+
+TEST(UrlBlockIndexTest, EscapedEntriesMatchEscapedAddresses) {
+    // Entries are matched against addresses in the form the engine sends them.
+    const QStringList list = {"ads.host/my%20banner", "$ads.host/ok%20*", "*/track%2fme"};
+    const blocking::TUrlBlockIndex index(list);
+    const struct {
+        const char* address;
+        int first;
+    } cases[] = {
+        {"http://ads.host/my%20banner.png", 0},  {"https://ads.host/my%20banner", 0},
+        {"http://ads.host/my banner.png", -1},   {"http://ads.host/ok%20this.png", 1},
+        {"http://other.host/a/track%2fme?x", 2}, {"http://other.host/a/track/me", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(index.FirstMatch(c.address), c.first) << c.address;
+        EXPECT_EQ(blocking::FirstMatchingEntry(list, c.address), c.first) << c.address;
+    }
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                   lmExempt},
         MatchCase{"banner after exception", kBannersWithException, "http://ads.host/banners/no.gif",
                   lmBlocked},
+        // Escapes are compared as they stand: addresses come percent-encoded, as sent.
+        MatchCase{"escaped space", {"host/my%20page"}, "http://host/my%20page.htm", lmBlocked},
+        MatchCase{"escaped space decoded", {"host/my%20page"}, "http://host/my page.htm", lmNone},
+        MatchCase{"escaped exception", {"$host/ok%20*", "host"}, "https://host/ok%20x", lmExempt},
+        MatchCase{"escape lower-cased", {"host/a%2fb$"}, "http://host/a%2fb", lmBlocked},
         // Non-ASCII text is compared byte for byte.
         MatchCase{"non-ascii", {"hôte/*"}, "http://hôte/x", lmBlocked},
         MatchCase{"non-ascii question is one byte", {"h?te/"}, "http://hôte/", lmNone}),

@@ -111,6 +111,13 @@ private:
 // cancelled navigation raises nothing after BeforeNavigate2 and leaves the page as it was.
 // CommandStateChange for Back and Forward is raised after every change of the history, and at every
 // top-level commit.
+//
+// A navigation inside the page's document (a "#anchor" link, history.pushState or replaceState,
+// Back or Forward between such entries) has already happened when the engine learns of it, so
+// nothing can cancel it: SameDocumentNavigation takes the place of BeforeNavigate2, then
+//   CommandStateChange(Forward) -> CommandStateChange(Back) -> NavigateComplete2
+//   -> [DocumentComplete, unless the page is still loading and its own one is yet to come]
+// with the history queries and locationUrl() already describing the new entry.
 class BrowserEngine : public QObject {
     Q_OBJECT
 public:
@@ -198,9 +205,13 @@ public:
 
 signals:
     // May cancel: set *cancel to true. A later handler sees what an earlier one decided.
+    // Every address an event carries is in the form the engine sends it on the wire: percent-
+    // encoded, so "%20" stays "%20" (locationUrl() too).
     void BeforeNavigate2(const QString& url, platform::FrameId frame, const QString& targetFrame,
                          bool* cancel);
     void NavigateComplete2(platform::FrameId frame, const QString& url);
+    // The top-level page moved inside its own document (see above); the address is the new one.
+    void SameDocumentNavigation(const QString& url);
     void DocumentComplete(platform::FrameId frame, const QString& url);
     void TitleChange(const QString& title);
     void CommandStateChange(int command, bool enabled);

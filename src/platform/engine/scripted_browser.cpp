@@ -128,6 +128,20 @@ bool ScriptedBrowser::scriptFrameNavigate(FrameId frame, const QString& url,
     return true;
 }
 
+void ScriptedBrowser::scriptSameDocumentNavigation(const QString& url) {
+    if (!hasDocument_) return;
+    QPointer<ScriptedBrowser> self(this);
+    pushEntry(url, title_);
+    url_ = url;
+    emit SameDocumentNavigation(url);
+    if (!self) return;
+    reportHistoryState();
+    if (!self) return;
+    emit NavigateComplete2(kTopLevelFrame, url);
+    if (!self) return;
+    emit DocumentComplete(kTopLevelFrame, url);
+}
+
 void ScriptedBrowser::scriptTitleChange(const QString& title) {
     title_ = title;
     if (index_ >= 0) entries_[index_].title = title;

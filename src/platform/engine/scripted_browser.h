@@ -39,6 +39,9 @@ public:
     // A navigation inside a frame; addsHistoryEntry makes it a step of the top window's history.
     bool scriptFrameNavigate(FrameId frame, const QString& url, const QString& targetFrame,
                              bool addsHistoryEntry);
+    // A move inside the page's document (a "#anchor" link, history.pushState): a new history
+    // entry for the address, reported as the real engine does, with nothing to cancel.
+    void scriptSameDocumentNavigation(const QString& url);
     void scriptTitleChange(const QString& title);
     void scriptProgress(int progress, int maximum) { emit ProgressChange(progress, maximum); }
     void scriptStatusText(const QString& text) { emit StatusTextChange(text); }

@@ -83,7 +83,7 @@ public:
         }
         if (!filter_) return;
         const UrlRequestKind kind = KindOf(info.resourceType());
-        if (!filter_(url, kind)) return;
+        if (!filter_(url.toString(QUrl::FullyEncoded), kind)) return;
         if (AnswersWithClearDot(kind))
             info.redirect(BlockedImageUrl());
         else

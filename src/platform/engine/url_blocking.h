@@ -6,6 +6,7 @@
 // XMLHttpRequest is refused outright: a picture is no answer to those, and the engine will not
 // take a page or frame from a scheme of the program's own.
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -25,9 +26,10 @@ enum class UrlRequestKind {
     Other,
 };
 
-// Answers true when the request is to be blocked. Called on the engine's request thread, so it
-// must be safe to call there.
-using UrlRequestFilter = std::function<bool(const QUrl& url, UrlRequestKind kind)>;
+// Answers true when the request is to be blocked. `address` is the request's address as it goes
+// on the wire, percent-encoded ("%20" kept). Called on the engine's request thread, so it must
+// be safe to call there.
+using UrlRequestFilter = std::function<bool(const QString& address, UrlRequestKind kind)>;
 
 // Registers the scheme that serves the clear dot. Must run before the application object is
 // created (the engine reads its schemes once).

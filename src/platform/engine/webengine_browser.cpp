@@ -39,6 +39,9 @@ WebEngineBrowser::UnloadQuestion& unloadQuestionStore() {
     return question;
 }
 
+// Script names the engine reports as the source of what the program's own scripts log.
+constexpr char kOwnScriptSourcePrefix[] = "userscript:brisklet-";
+
 constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
 
 // window.external for page script: exactly the four calls, whatever their letter case. Each call
@@ -77,14 +80,23 @@ const char kExternalObjectScript[] = R"JS(
 
 // The isolated half: hears the events above and the focus changes, and reports them over the
 // web channel with the address of the document they came from.
+//
+// One transport serves every document the frame shows in turn, so an answer to a report of the
+// previous document can arrive after the next one has set up its channel (a navigation crossing
+// reports in flight). The channel library takes any answer as one of its own and fails on it.
+// So every message goes out with an id that carries this document's own mark, the program echoes
+// it back, and answers without the mark, or for no call of this channel, are dropped here.
 const char kBridgeScript[] = R"JS(
 (function () {
   'use strict';
+  if (window.briskletBridgeStarted) return;
+  window.briskletBridgeStarted = true;
   var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
   var bridge = null;
   var queue = [];
+  function ignore() {}
   function send(name) {
-    if (bridge) bridge.call(name, location.href);
+    if (bridge) bridge.call(name, location.href, ignore);
     else queue.push([name, location.href]);
   }
   names.forEach(function (name) {
@@ -95,21 +107,62 @@ const char kBridgeScript[] = R"JS(
     var el = document.activeElement;
     var design = String(document.designMode || '').toLowerCase() === 'on';
     var tag = el && el.tagName ? String(el.tagName).toUpperCase() : '';
-    bridge.focus(tag, design || !!(el && el.isContentEditable), design);
+    bridge.focus(tag, design || !!(el && el.isContentEditable), design, ignore);
   }
   document.addEventListener('focusin', reportFocus, true);
   document.addEventListener('focusout', function () { setTimeout(reportFocus, 0); }, true);
+  var mark = 'brisklet-' + Math.random().toString(36).slice(2) + Date.now().toString(36) + ':';
+  var has = Object.prototype.hasOwnProperty;
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 0); return; }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      bridge = channel.objects.briskletBridge;
-      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1]); });
+    var wire = qt.webChannelTransport;
+    var channel = null;
+    var own = {
+      onmessage: null,
+      send: function (text) {
+        var message = typeof text === 'string' ? JSON.parse(text) : text;
+        if (message && has.call(message, 'id')) message.id = mark + message.id;
+        wire.send(JSON.stringify(message));
+      }
+    };
+    wire.onmessage = function (event) {
+      try {
+        var message = typeof event.data === 'string' ? JSON.parse(event.data) : event.data;
+        if (!message || typeof message !== 'object') return;
+        if (has.call(message, 'id')) {
+          var id = message.id;
+          if (typeof id !== 'string' || id.indexOf(mark) !== 0) return;
+          id = Number(id.slice(mark.length));
+          if (!channel || !has.call(channel.execCallbacks, id)) return;
+          message.id = id;
+        }
+        if (own.onmessage) own.onmessage({data: message});
+      } catch (e) {}
+    };
+    channel = new QWebChannel(own, function (ready) {
+      var object = ready.objects.briskletBridge;
+      if (!object) return;
+      bridge = object;
+      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1], ignore); });
       reportFocus();
     });
   }
   connect();
 })();
 )JS";
+
+}  // namespace
+
+QString WireAddress(const QUrl& url) {
+    // QUrl::toString() would decode "%20" and the like; the program works on what was sent.
+    return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+}
+
+QString WireAddress(const QString& text) {
+    return text.isEmpty() ? QString() : WireAddress(QUrl(text));
+}
+
+namespace {
 
 QString webChannelLibrary() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -169,6 +222,9 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
+        // The program's own scripts (the external object and the bridge) are not the page's:
+        // whatever they log never reaches the user as a page error.
+        if (source.startsWith(QLatin1String(kOwnScriptSourcePrefix))) return;
         if (level == ErrorMessageLevel) emit browser_->ScriptError(message, line, source);
     }
 
@@ -252,7 +308,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     connect(page_, &QWebEnginePage::loadProgress, this,
             [this](int progress) { emit ProgressChange(progress, 100); });
     connect(page_, &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChange(url); });
+            [this](const QString& url) { emit StatusTextChange(WireAddress(url)); });
     connect(page_, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
                 switch (info.status()) {
@@ -314,7 +370,7 @@ bool WebEngineBrowser::busy() const {
 }
 
 QString WebEngineBrowser::locationUrl() const {
-    return hasDocument_ ? page_->url().toString() : QString();
+    return hasDocument_ ? WireAddress(page_->url()) : QString();
 }
 
 QString WebEngineBrowser::locationName() const {
@@ -535,7 +591,7 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
                             navType == QWebEnginePage::NavigationTypeTyped;
     if (!ownContent) {
         bool cancel = false;
-        emit BeforeNavigate2(url.toString(), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
+        emit BeforeNavigate2(WireAddress(url), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
                              &cancel);
         if (cancel) return false;
     }
@@ -560,7 +616,41 @@ void WebEngineBrowser::onLoadStarted() {
 }
 
 void WebEngineBrowser::onUrlChanged() {
-    maybeCommit(false, true);
+    if (pending_)
+        maybeCommit(false, true);
+    else
+        noteSameDocumentNavigation();
+}
+
+void WebEngineBrowser::rememberReportedEntry() {
+    QWebEngineHistory* history = page_->history();
+    reportedUrl_ = page_->url();
+    reportedCount_ = history->count();
+    reportedIndex_ = history->currentItemIndex();
+}
+
+void WebEngineBrowser::noteSameDocumentNavigation() {
+    // The engine asks nothing before a move inside the document (no navigation request comes
+    // for a fragment link, pushState or Back between such entries): only the address and the
+    // history change, and they are reported as a navigation that has already happened.
+    if (!hasDocument_) return;
+    QWebEngineHistory* history = page_->history();
+    if (history->count() == 0) return;
+    const QUrl url = page_->url();
+    if (url != history->currentItem().url()) return;
+    if (url == reportedUrl_ && history->count() == reportedCount_ &&
+        history->currentItemIndex() == reportedIndex_)
+        return;
+    rememberReportedEntry();
+    QPointer<WebEngineBrowser> self(this);
+    const QString address = WireAddress(url);
+    emit SameDocumentNavigation(address);
+    if (!self) return;
+    reportHistoryState();
+    if (!self) return;
+    emit NavigateComplete2(kTopLevelFrame, address);
+    // While the page is still loading, its own DocumentComplete is yet to come.
+    if (self && !page_->isLoading()) emit DocumentComplete(kTopLevelFrame, address);
 }
 
 void WebEngineBrowser::maybeCommit(bool finishing, bool loadOk) {
@@ -583,12 +673,13 @@ void WebEngineBrowser::commitTopLevel() {
     readyState_ = ReadyState::Interactive;
     if (textSize_ != 2 && !qFuzzyCompare(page_->zoomFactor(), kZoomSteps[textSize_]))
         page_->setZoomFactor(kZoomSteps[textSize_]);
+    rememberReportedEntry();
     reportHistoryState();
     const QUrl url = page_->url();
     int lock = 0;
     if (url.scheme() == QLatin1String("https")) lock = certificateErrorSeen_ ? 2 : 6;
     emit SetSecureLockIcon(lock);
-    emit NavigateComplete2(kTopLevelFrame, url.toString());
+    emit NavigateComplete2(kTopLevelFrame, WireAddress(url));
 }
 
 void WebEngineBrowser::reportHistoryState() {
@@ -615,7 +706,7 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
     }
     committedThisLoad_ = false;
     readyState_ = ReadyState::Complete;
-    const QString url = page_->url().toString();
+    const QString url = WireAddress(page_->url());
     if (loadFailed_) emit NavigateError(kTopLevelFrame, url, failCode_);
     loadFailed_ = false;
     if (!self) return;
@@ -625,7 +716,7 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
 }
 
 void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
-    QString address = request.requestedUrl().toString();
+    QString address = WireAddress(request.requestedUrl());
     // The engine never hands a script address to the program: a window opened with
     // "javascript:..." (or another address a page may not open) arrives as this placeholder and
     // its first navigation is never offered. Report it as the script address it stands for.
@@ -684,7 +775,7 @@ void WebEngineBrowser::onContextMenu(const QPoint& globalPos) {
     ContextMenuInfo info;
     info.globalPos = globalPos;
     if (const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest()) {
-        if (request->linkUrl().isValid()) info.linkUrl = request->linkUrl().toString();
+        if (request->linkUrl().isValid()) info.linkUrl = WireAddress(request->linkUrl());
         const auto flags = request->editFlags();
         info.canCut = flags.testFlag(QWebEngineContextMenuRequest::CanCut);
         info.canCopy = flags.testFlag(QWebEngineContextMenuRequest::CanCopy);

@@ -19,6 +19,11 @@ namespace platform {
 class EnginePage;
 class ExternalBridge;
 
+// An address as the engine sends it on the wire: percent-encoded ("%20" stays "%20"), the form
+// every address has when it leaves the engine for the program.
+QString WireAddress(const QUrl& url);
+QString WireAddress(const QString& text);
+
 // The browser engine on QtWebEngine: a view and a page of our own on the program's one profile.
 class WebEngineBrowser : public BrowserEngine {
     Q_OBJECT
@@ -90,6 +95,8 @@ private:
     bool onUnloadQuestion(const QString& message);
     void onNewWindowRequested(QWebEngineNewWindowRequest& request);
     void onUrlChanged();
+    void noteSameDocumentNavigation();
+    void rememberReportedEntry();
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void onTitleChanged(const QString& title);
@@ -124,6 +131,10 @@ private:
     int failCode_ = 0;
     bool certificateErrorSeen_ = false;
     QString lastTitle_;
+    // The history entry last reported to the owner, so a move inside the document shows.
+    QUrl reportedUrl_;
+    int reportedCount_ = 0;
+    int reportedIndex_ = -1;
 
     bool closePending_ = false;
     QTimer closeWatchdog_;
