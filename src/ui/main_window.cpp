@@ -8,12 +8,15 @@
 #include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
 #include "core/connect_once.h"
+#include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
+#include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "platform/system/default_browser.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
@@ -252,6 +255,7 @@ void TfrmMain::ConnectCommands() {
     bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
     bind("mnuExit", [this] { close(); });
     bind("pmHelpAbout", [this] { ShowAbout(); });
+    bind("mnuExploreDataFolder", [] { ExploreDataFolder(); });
     for (const char* name : {"mnuToolsPopupKeeper", "pmBlockingPopupKeeper"})
         bind(name, [this] { OpenPopupListDialog(); });
     for (const char* name : {"mnuToolsUrlBlocking", "pmBlockingUrlBlocking"})
@@ -392,7 +396,8 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(kProduct);
     dialog->setLabelText(Text("MAIN", "ChangeDMSPrompt"));
-    dialog->setTextValue(QString());
+    // The server in use is offered for editing.
+    dialog->setTextValue(host_);
     hostDialog_ = dialog;
     QPointer<TBrowserTab> target(tab);
     connect(dialog, &QInputDialog::finished, this, [this, dialog, target](int result) {
@@ -518,7 +523,18 @@ platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab* opener,
 }
 
 void TfrmMain::OpenInExternalBrowser(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+    // Only web addresses leave the program; script, file and other addresses go nowhere.
+    const QUrl address(url);
+    if (!platform::IsWebAddress(address)) return;
+    if (platform::OpenInOtherBrowser(platform::RegistryStore::instance(), address)) return;
+    // Told once the engine's call that handed the address over has returned.
+    QPointer<TfrmMain> self(this);
+    QTimer::singleShot(0, this, [self, url] {
+        if (!self) return;
+        ShowConfirm(self, self->font(), kProduct, QString(),
+                    Text("MAIN", "ExternalBrowserFailed").arg(url.toHtmlEscaped()),
+                    Text("GLOBAL", "OK"), QString(), QString(), false);
+    });
 }
 
 TListMatch TfrmMain::CheckPopupUrl(const QString& url) {
@@ -627,8 +643,15 @@ void TfrmMain::FormDestroy() {
         o->SetInt(TCVIntOption::Width, width());
     });
     Guarded([&] {
-        if (const QAction* a = bars_->action(QStringLiteral("pmViewToolbar")))
-            settings_.ViewToolbar = a->isChecked();
+        // The View menu's marks as they stand now: the customise menu changes them too.
+        const std::pair<const char*, bool*> marks[] = {
+            {"pmViewToolbar", &settings_.ViewToolbar},
+            {"pmViewAddressBar", &settings_.ViewAddressBar},
+            {"pmViewLinksBar", &settings_.ViewLinksBar},
+            {"pmViewStatusBar", &settings_.ViewStatusBar}};
+        for (const auto& [name, copy] : marks) {
+            if (const QAction* a = bars_->action(QString::fromLatin1(name))) *copy = a->isChecked();
+        }
         o->SetBool(TCVBoolOption::ViewToolbar, settings_.ViewToolbar);
         o->SetBool(TCVBoolOption::ViewAddressBar, settings_.ViewAddressBar);
         o->SetBool(TCVBoolOption::ViewLinksBar, settings_.ViewLinksBar);
