@@ -222,7 +222,8 @@ void TfrmMain::PlaceWindow() {
     if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
     move(placed.topLeft());
     resize(placed.size());
-    if (o->GetBool(TCVBoolOption::Maximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised at the first show (see showEvent).
+    startMaximized_ = o->GetBool(TCVBoolOption::Maximized);
 }
 
 void TfrmMain::BuildBars() {
@@ -356,6 +357,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShowDone_) return;
     firstShowDone_ = true;
+    // Maximised once the window is up: under a window manager, a state set before the first
+    // show did not survive the window coming up with the engine's views.
+    if (startMaximized_) {
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() | Qt::WindowMaximized); });
+    }
     bars_->FirstShow();
     FormShow();
 }
