@@ -15,6 +15,8 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -51,6 +53,35 @@ private:
 
 }  // namespace
 
+FailureReports::FailureReports(QWidget* window) : window_(window) {
+    TCVOptions::SetFailureReporter([this](const QString& message) { Report(message); });
+}
+
+FailureReports::~FailureReports() {
+    TCVOptions::SetFailureReporter({});
+}
+
+void FailureReports::Report(const QString& message) {
+    // Standard error as well: the box may be shown long after, or the session may be ending.
+    qWarning("Brisklet: %s", qUtf8Printable(message));
+    if (!showBoxes_ || pending_.contains(message)) return;
+    pending_ << message;
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, &FailureReports::ShowPending);
+}
+
+void FailureReports::ShowPending() {
+    // Texts reported while a box is up join the queue instead of opening a box of their own.
+    scheduled_ = true;
+    while (showBoxes_ && !pending_.isEmpty()) {
+        QMessageBox::warning(window_, QApplication::applicationDisplayName(), pending_.first());
+        pending_.removeFirst();
+    }
+    pending_.clear();
+    scheduled_ = false;
+}
+
 void PrepareProcess() {
     // The engine's sandbox cannot start as root.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -64,6 +95,8 @@ void PrepareProcess() {
 
 int RunBrisklet(const QStringList& arguments) {
     ProcessServices services;
+    // From the first setting written on, failures reach the user.
+    FailureReports failures;
 
     SystemStartupTasks tasks;
     if (!ParseCommandLine(arguments, tasks)) return 0;
@@ -82,6 +115,7 @@ int RunBrisklet(const QStringList& arguments) {
     // From here on SIGTERM closes the program in order (see below); one that arrives before the
     // window exists waits for it.
     platform::TerminationSignal termination;
+    // Serves the hand-over socket now, or once the instance serving it has ended.
     platform::HandOverServer handOver;
     handOver.start();
 
@@ -92,6 +126,7 @@ int RunBrisklet(const QStringList& arguments) {
     InstallEngineUrlBlocker();
 
     auto mainWindow = std::make_unique<TfrmMain>();
+    failures.setWindow(mainWindow.get());
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {
         window->OpenHandedOver(text, newTab);
     });
@@ -115,13 +150,15 @@ int RunBrisklet(const QStringList& arguments) {
     // as at the end of a session, without questions and with its settings written. A second one
     // while that is under way ends the process at once.
     QObject::connect(&termination, &platform::TerminationSignal::received, mainWindow.get(),
-                     [w = mainWindow.get(), asked = false]() mutable {
+                     [w = mainWindow.get(), &failures, asked = false]() mutable {
                          if (asked) {
                              std::signal(SIGTERM, SIG_DFL);
                              std::raise(SIGTERM);
                              return;
                          }
                          asked = true;
+                         // Nobody is left to answer a box; failures still go to standard error.
+                         failures.setShowBoxes(false);
                          w->SetEndingSession(true);
                          w->close();
                      });
@@ -132,5 +169,7 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.setHandler({});
     handOver.stop();
     mainWindow.reset();
+    // What failed as the window closed (its settings are written then) is still told.
+    failures.ShowPending();
     return exitCode;
 }

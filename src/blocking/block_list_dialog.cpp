@@ -161,8 +161,22 @@ void TfrmBlockList::FormCreate() {
         lblBlockCount->setText(text);
     };
 
+    // A list file that could not be read (the user has been told) cannot be edited here: saving
+    // the empty list shown would replace it.
+    const auto fillFromFile = [this](const QStringList& lines, bool readable) {
+        FillList(lines);
+        for (QWidget* editor :
+             {static_cast<QWidget*>(edtUrl), static_cast<QWidget*>(lstUrl),
+              static_cast<QWidget*>(btnInsertUrl), static_cast<QWidget*>(btnDeleteUrl),
+              static_cast<QWidget*>(btnUrlSort)}) {
+            if (editor && !readable) editor->setEnabled(false);
+        }
+    };
+
     if (mode_ == UrlMode) {
-        FillList(LoadBlockFile(o));
+        bool readable = true;
+        const QStringList lines = LoadBlockFile(o, &readable);
+        fillFromFile(lines, readable);
         chkUse->setChecked(o->GetBool(TCVBoolOption::UseUrlBlocking));
         showCount(UrlBlockTotal(o));
         return;
@@ -191,7 +205,9 @@ void TfrmBlockList::FormCreate() {
     edtBlockSound->setText(sound);
 
     chkUse->setChecked(o->GetBool(TCVBoolOption::UsePopupKeeper));
-    FillList(o->LoadPopupList());
+    bool readable = true;
+    const QStringList lines = o->LoadPopupList(&readable);
+    fillFromFile(lines, readable);
 
     chkBlockUnrequested->setVisible(true);
     lstUrl->setMinimumHeight(kShortListHeight);

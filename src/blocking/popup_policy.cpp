@@ -29,7 +29,7 @@ void PopupPolicy::SetPopupBlockSoundOn(bool on) {
 }
 
 void PopupPolicy::ReloadPopupList() {
-    list_ = options()->LoadPopupList();
+    list_ = options()->LoadPopupList(&listReadable_);
 }
 
 TListMatch PopupPolicy::CheckPopupUrl(const QString& address) {
@@ -60,8 +60,11 @@ QString PopupPolicy::PopupListProposal(const QString& firstPopupUrl, const QStri
     return address;
 }
 
-bool PopupPolicy::AddToPopupList(const QString& entry) {
-    QStringList lines = options()->LoadPopupList();
+bool PopupPolicy::AddToPopupList(const QString& entry, bool* unreadable) {
+    bool readable = true;
+    QStringList lines = options()->LoadPopupList(&readable);
+    if (unreadable) *unreadable = !readable;
+    if (!readable) return false;
     lines << blocking::LowerCaseAZ(entry);
     return options()->SavePopupList(lines);
 }
@@ -82,7 +85,10 @@ void PopupPolicy::SaveOnExit() {
     AddBlockedCountToStored();
     options()->SetBool(TCVBoolOption::UsePopupKeeper, listBlocking_);
     if (list_) {
-        options()->SavePopupList(*list_);
+        if (listReadable_ && !options()->SavePopupList(*list_)) {
+            TCVOptions::ReportFailure(TCVOptions::ListSaveFailedText(GetDataFolder(options()) +
+                                                                     QStringLiteral("popup.dat")));
+        }
         list_.reset();
     }
 }

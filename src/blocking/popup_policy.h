@@ -54,9 +54,10 @@ public:
     // The address "Add to PopupKeeper" proposes for a tab: its first popup address, else its
     // current one, cut at the first "?".
     static QString PopupListProposal(const QString& firstPopupUrl, const QString& currentUrl);
-    // Appends `entry` lower-cased to the popup file; false when it could not be saved. The list
-    // in memory is not touched (the caller reloads it).
-    bool AddToPopupList(const QString& entry);
+    // Appends `entry` lower-cased to the popup file; false when it could not be saved. A popup
+    // file that is there but cannot be read is left as it is (false, `unreadable` set; the
+    // loader has reported it). The list in memory is not touched (the caller reloads it).
+    bool AddToPopupList(const QString& entry, bool* unreadable = nullptr);
 
     // The sound file to play: "PopupBlockSound", looked up in "Sounds" when it names no folder.
     QString BlockSoundPath() const;
@@ -64,7 +65,8 @@ public:
     // Adds this run's blocks to the stored "PopupBlockCount" and starts counting again at 0.
     void AddBlockedCountToStored();
     // At exit: the count stored, "UsePopupKeeper" written from the list switch, a loaded list
-    // written back to the popup file and freed.
+    // written back to the popup file and freed (not one that stands for a file that could not
+    // be read: that file stays as it is).
     void SaveOnExit();
 
 signals:
@@ -86,4 +88,5 @@ private:
     bool notifyOn_ = false;
     qint32 blockedThisRun_ = 0;
     std::optional<QStringList> list_;
+    bool listReadable_ = true;
 };

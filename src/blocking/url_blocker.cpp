@@ -1,6 +1,7 @@
 #include "blocking/url_blocker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QReadLocker>
 #include <QReadWriteLock>
 #include <QWriteLocker>
@@ -108,9 +109,9 @@ QString BlockFilePath(const TCVOptions* options) {
     return GetDataFolder(OptionsOr(options)) + QLatin1String(kBlockFileName);
 }
 
-QStringList LoadBlockFile(const TCVOptions* options) {
+QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
     const QString path = BlockFilePath(options);
-    if (!QFile::exists(path)) {
+    if (!QFileInfo::exists(path)) {
         const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
         const QString seed = WithBackslash(GetDefDataFolder()) + QLatin1String(kBlockFileName);
         if (QFile::exists(older)) {
@@ -120,7 +121,10 @@ QStringList LoadBlockFile(const TCVOptions* options) {
             QFile::copy(seed, path);
         }
     }
-    return TCVOptions::ReadListFile(path);
+    TListFileState state = TListFileState::Missing;
+    QStringList lines = TCVOptions::ReadUserListFile(path, state);
+    if (ok) *ok = state != TListFileState::Unreadable;
+    return lines;
 }
 
 bool SaveBlockFile(const QStringList& lines, const TCVOptions* options) {

@@ -26,8 +26,10 @@ void SortBlockList(QStringList& lines);
 // "block.dat" in the data folder.
 QString BlockFilePath(const TCVOptions* options = nullptr);
 // The block file's lines. When the data folder has none yet, an older "block.dat" beside the
-// program is moved there, or else the "DefData" copy is copied there, first.
-QStringList LoadBlockFile(const TCVOptions* options = nullptr);
+// program is moved there, or else the "DefData" copy is copied there, first. A block file that
+// is there but cannot be read gives an empty list, is reported, sets `ok` to false and is left
+// as it is.
+QStringList LoadBlockFile(const TCVOptions* options = nullptr, bool* ok = nullptr);
 // Writes the lines to the block file whole; false (and the old file kept) when that failed.
 bool SaveBlockFile(const QStringList& lines, const TCVOptions* options = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "core/folders.h"
+#include "core/string_loader.h"
 #include "core/text_codec.h"
 #include "platform/registry/registry_store.h"
 #include "platform/system/atomic_file.h"
@@ -154,6 +156,17 @@ QString PopupAddressPart(const QString& data) {
     return at >= 0 ? data.mid(at + 1) : data;
 }
 
+TCVOptions::FailureReporter& Reporter() {
+    static TCVOptions::FailureReporter reporter;
+    return reporter;
+}
+
+QString MainText(const char* key, const char* fallback) {
+    const QString text = QString::fromUtf8(fallback);
+    TStringLoader* loader = StringLoader();
+    return loader ? loader->ReadText(QStringLiteral("MAIN"), QLatin1String(key), text) : text;
+}
+
 TCVOptions*& GlobalOptions() {
     static TCVOptions* options = nullptr;
     return options;
@@ -221,16 +234,19 @@ bool TCVOptions::ReadBoolValue(const QString& name, bool defaultValue) const {
     return ReadIntValue(name, defaultValue ? 1 : 0) != 0;
 }
 
-void TCVOptions::WriteStrValue(const QString& name, const QString& value) {
-    store_->setString(Hive::CurrentUser, sectionKey(), name, value);
+bool TCVOptions::WriteStrValue(const QString& name, const QString& value) {
+    if (store_->setString(Hive::CurrentUser, sectionKey(), name, value)) return true;
+    ReportFailure(MainText("SettingsSaveFailed", "The settings could not be saved to %1.")
+                      .arg(QDir::toNativeSeparators(store_->hiveFilePath(Hive::CurrentUser))));
+    return false;
 }
 
-void TCVOptions::WriteIntValue(const QString& name, qint32 value) {
-    WriteStrValue(name, QString::number(value));
+bool TCVOptions::WriteIntValue(const QString& name, qint32 value) {
+    return WriteStrValue(name, QString::number(value));
 }
 
-void TCVOptions::WriteBoolValue(const QString& name, bool value) {
-    WriteStrValue(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+bool TCVOptions::WriteBoolValue(const QString& name, bool value) {
+    return WriteStrValue(name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool TCVOptions::GetBool(TCVBoolOption option) const {
@@ -262,17 +278,17 @@ QString TCVOptions::GetStr(TCVStrOption option) const {
     return ReadStrValue(QLatin1String(info.name), QString::fromUtf8(info.defaultValue));
 }
 
-void TCVOptions::SetBool(TCVBoolOption option, bool value) {
-    WriteBoolValue(QLatin1String(BoolOptionInfo(option).name), value);
+bool TCVOptions::SetBool(TCVBoolOption option, bool value) {
+    return WriteBoolValue(QLatin1String(BoolOptionInfo(option).name), value);
 }
 
-void TCVOptions::SetInt(TCVIntOption option, qint32 value) {
+bool TCVOptions::SetInt(TCVIntOption option, qint32 value) {
     if (option == TCVIntOption::NewAction) value = std::clamp(value, 0, 2);
-    WriteIntValue(QLatin1String(IntOptionInfo(option).name), value);
+    return WriteIntValue(QLatin1String(IntOptionInfo(option).name), value);
 }
 
-void TCVOptions::SetStr(TCVStrOption option, const QString& value) {
-    WriteStrValue(QLatin1String(StrOptionInfo(option).name), value);
+bool TCVOptions::SetStr(TCVStrOption option, const QString& value) {
+    return WriteStrValue(QLatin1String(StrOptionInfo(option).name), value);
 }
 
 int TCVOptions::GetAutoCompleteStyle() const {
@@ -282,9 +298,25 @@ int TCVOptions::GetAutoCompleteStyle() const {
     return 0;
 }
 
-void TCVOptions::SetAutoCompleteStyle(int style) {
+bool TCVOptions::SetAutoCompleteStyle(int style) {
     const char* text = style == 1 ? "IE4" : style == 2 ? "IE5" : "none";
-    WriteStrValue(QStringLiteral("AutoCompleteStyle"), QLatin1String(text));
+    return WriteStrValue(QStringLiteral("AutoCompleteStyle"), QLatin1String(text));
+}
+
+void TCVOptions::SetFailureReporter(FailureReporter reporter) {
+    Reporter() = std::move(reporter);
+}
+
+QString TCVOptions::ListSaveFailedText(const QString& path) {
+    return MainText("ListSaveFailed", "The list could not be saved to %1.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void TCVOptions::ReportFailure(const QString& message) {
+    if (Reporter())
+        Reporter()(message);
+    else
+        qWarning("Brisklet: %s", qUtf8Printable(message));
 }
 
 QStringList TCVOptions::GetHelperObjectIds() const {
@@ -301,11 +333,29 @@ bool TCVOptions::SaveListFile(const QString& path, const QStringList& lines) con
 }
 
 QStringList TCVOptions::ReadListFile(const QString& path, bool* exists) {
+    TListFileState state = TListFileState::Missing;
+    QStringList lines = ReadListFile(path, &state);
+    if (exists) *exists = state == TListFileState::Read;
+    return lines;
+}
+
+QStringList TCVOptions::ReadListFile(const QString& path, TListFileState* state, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (state) *state = TListFileState::Unreadable;
+        if (error) *error = why;
+        return QStringList();
+    };
+    if (state) *state = TListFileState::Missing;
+    // A dangling link counts as missing, like a missing file.
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    // A folder opens on some systems but never holds a list.
+    if (info.isDir()) return fail(QStringLiteral("it is a folder"));
     QFile file(path);
-    const bool found = file.exists() && file.open(QIODevice::ReadOnly);
-    if (exists) *exists = found;
-    if (!found) return {};
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
     QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    if (state) *state = TListFileState::Read;
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
     const QString text = core::DecodeFileText(bytes);
 
@@ -328,15 +378,34 @@ QStringList TCVOptions::ReadListFile(const QString& path, bool* exists) {
     return lines;
 }
 
-QStringList TCVOptions::LoadDataList(const QString& fileName) const {
-    bool exists = false;
-    QStringList lines = ReadListFile(GetDataFolder(this) + fileName, &exists);
-    if (exists) return lines;
-    return ReadListFile(WithBackslash(GetDefDataFolder()) + fileName);
+QStringList TCVOptions::ReadUserListFile(const QString& path, TListFileState& state) {
+    QString why;
+    QStringList lines = ReadListFile(path, &state, &why);
+    if (state == TListFileState::Unreadable) {
+        ReportFailure(
+            MainText("ListReadFailed", "The list %1 could not be read (%2). It was left as it is.")
+                .arg(QDir::toNativeSeparators(path), why));
+    }
+    return lines;
+}
+
+QStringList TCVOptions::LoadDataList(const QString& fileName, bool* ok) const {
+    TListFileState state = TListFileState::Missing;
+    QStringList lines = ReadUserListFile(GetDataFolder(this) + fileName, state);
+    if (state == TListFileState::Missing)
+        lines = ReadUserListFile(WithBackslash(GetDefDataFolder()) + fileName, state);
+    if (ok) *ok = state != TListFileState::Unreadable;
+    return lines;
 }
 
 bool TCVOptions::SaveDataFile(const QString& fileName, const QStringList& lines) const {
     return SaveListFile(GetDataFolder(this) + fileName, lines);
+}
+
+void TCVOptions::SaveMigratedCopy(const QString& fileName, const QStringList& lines) const {
+    // Nobody asked for this save, so nobody else would tell the user it failed.
+    if (SaveDataFile(fileName, lines)) return;
+    ReportFailure(ListSaveFailedText(GetDataFolder(this) + fileName));
 }
 
 QStringList TCVOptions::ReadLegacyListSection(const QString& section) const {
@@ -364,18 +433,27 @@ QStringList TCVOptions::ReadLegacyListSection(const QString& section) const {
     return lines;
 }
 
-QStringList TCVOptions::LoadMigratedList(const QString& fileName,
-                                         const QString& legacySection) const {
-    bool exists = false;
-    QStringList lines = ReadListFile(GetDataFolder(this) + fileName, &exists);
-    if (exists) return lines;
+QStringList TCVOptions::LoadMigratedList(const QString& fileName, const QString& legacySection,
+                                         bool* ok) const {
+    if (ok) *ok = true;
+    TListFileState state = TListFileState::Missing;
+    QStringList lines = ReadUserListFile(GetDataFolder(this) + fileName, state);
+    if (state != TListFileState::Missing) {
+        // An unreadable list stays as it is: a copy of the defaults must not replace it.
+        if (ok) *ok = state == TListFileState::Read;
+        return lines;
+    }
     lines.clear();
     for (const QString& line : ReadLegacyListSection(legacySection)) {
         // Older entries without data are not carried over.
         if (line.indexOf('=') < line.size() - 1) lines << line;
     }
-    if (lines.isEmpty()) lines = ReadListFile(WithBackslash(GetDefDataFolder()) + fileName);
-    SaveDataFile(fileName, lines);
+    if (lines.isEmpty()) {
+        lines = ReadUserListFile(WithBackslash(GetDefDataFolder()) + fileName, state);
+        // Nothing is saved in place of defaults that could not be read.
+        if (state == TListFileState::Unreadable) return lines;
+    }
+    SaveMigratedCopy(fileName, lines);
     return lines;
 }
 
@@ -401,14 +479,23 @@ QStringList TCVOptions::LoadGoodTerms() const {
     return LoadDataList(QStringLiteral("goodtrms.dat"));
 }
 
-QStringList TCVOptions::LoadPopupList() const {
-    bool exists = false;
-    QStringList lines = ReadListFile(GetDataFolder(this) + QStringLiteral("popup.dat"), &exists);
-    if (!exists) {
+QStringList TCVOptions::LoadPopupList(bool* ok) const {
+    if (ok) *ok = true;
+    TListFileState state = TListFileState::Missing;
+    QStringList lines = ReadUserListFile(GetDataFolder(this) + QStringLiteral("popup.dat"), state);
+    if (state == TListFileState::Unreadable) {
+        // Left as it is, and so is the older list, which may be all there is of it elsewhere.
+        if (ok) *ok = false;
+        return lines;
+    }
+    if (state == TListFileState::Missing) {
         lines = ReadLegacyListSection(QStringLiteral("PopupKeeper"));
-        if (lines.isEmpty())
-            lines = ReadListFile(WithBackslash(GetDefDataFolder()) + QStringLiteral("popup.dat"));
-        SaveDataFile(QStringLiteral("popup.dat"), lines);
+        if (lines.isEmpty()) {
+            lines = ReadUserListFile(
+                WithBackslash(GetDefDataFolder()) + QStringLiteral("popup.dat"), state);
+        }
+        if (state != TListFileState::Unreadable)
+            SaveMigratedCopy(QStringLiteral("popup.dat"), lines);
     }
     // The older registry list is gone once the file exists, whichever way it was loaded.
     const QString legacyKey = sectionKey() + QStringLiteral("\\PopupKeeper");
@@ -418,9 +505,10 @@ QStringList TCVOptions::LoadPopupList() const {
 }
 
 QStringList TCVOptions::LoadSearchBar() const {
-    bool exists = false;
-    QStringList lines = ReadListFile(GetDataFolder(this) + QStringLiteral("cbsearch.dat"), &exists);
-    if (exists) return lines;
+    TListFileState state = TListFileState::Missing;
+    QStringList lines =
+        ReadUserListFile(GetDataFolder(this) + QStringLiteral("cbsearch.dat"), state);
+    if (state != TListFileState::Missing) return lines;
     return ReadLegacyListSection(QStringLiteral("Search Bar"));
 }
 

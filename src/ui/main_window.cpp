@@ -21,6 +21,7 @@
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
 #include "tabs/tab_manager.h"
+#include "ui/auto_refresh.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/confirm.h"
@@ -28,6 +29,7 @@
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
 #include "ui/mail_commands.h"
+#include "ui/tray_icon.h"
 #include "views/view_commands.h"
 
 #include <QAction>
@@ -38,6 +40,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -197,6 +200,8 @@ void TfrmMain::FormCreate() {
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
+    trayIcon_ = new TTrayIcon(this);
+    autoRefresh_ = new TAutoRefresh(this, tabs_);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
@@ -337,8 +342,16 @@ void TfrmMain::AddTabToPopupList(TBrowserTab* tab) {
     box.setLabelText(Text("GLOBAL", "PopupKeeperUrl"));
     box.setTextValue(PopupPolicy::PopupListProposal(tab->FirstPopupUrl(), tab->CurrentURL()));
     if (box.exec() == QDialog::Accepted) {
-        // A list that could not be saved keeps the tab, so the address is not lost unseen.
-        if (popups_->AddToPopupList(box.textValue()) && target) target->CloseTab();
+        bool unreadable = false;
+        if (popups_->AddToPopupList(box.textValue(), &unreadable)) {
+            if (target) target->CloseTab();
+        } else if (!unreadable) {
+            // The tab stays, so the address is not lost; a list that could not be read has
+            // been reported by its loader already.
+            QMessageBox::warning(
+                this, Text("GLOBAL", "PopupKeeper"),
+                TCVOptions::ListSaveFailedText(GetDataFolder() + QStringLiteral("popup.dat")));
+        }
     }
     popups_->ReloadPopupList();
 }
@@ -375,8 +388,7 @@ void TfrmMain::FormShow() {
     }
     pcPage_->RefreshTabCaptions();
     trimTimer_.start();
-    if (const TCVOptions* o = AppOptions())
-        settings_.AutoRefresh = o->GetInt(TCVIntOption::AutoRefresh);
+    autoRefresh_->FirstShow();
 }
 
 void TfrmMain::OpenStartPage(TBrowserTab* tab) {
@@ -435,6 +447,7 @@ bool TfrmMain::CheckLoggedOn() {
 }
 
 void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
+    trayIcon_->RestoreFromTray();
     if (isHidden())
         show();
     else if (isMinimized())
@@ -637,8 +650,8 @@ void TfrmMain::FormDestroy() {
     Guarded([&] {
         const int monitor = QGuiApplication::screens().indexOf(screen());
         o->SetInt(TCVIntOption::MonitorNum, std::max(0, monitor));
-        o->SetInt(TCVIntOption::AutoRefresh, settings_.AutoRefresh);
     });
+    Guarded([&] { autoRefresh_->WindowDestroyed(); });
     Guarded([&] { WriteSettings(); });
     Guarded([&] {
         // Negative places are kept: they are real places on screens left of or above the

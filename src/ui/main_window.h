@@ -17,8 +17,10 @@ class QStackedWidget;
 class TBars;
 class TCVPageControl;
 class TEngineDisplay;
+class TAutoRefresh;
 class TMailCommands;
 class TTabManager;
+class TTrayIcon;
 class TViewCommands;
 class DownloadManager;
 
@@ -50,9 +52,8 @@ struct TMainSettings {
     bool UsePopupKeeper = false;
     bool BlockUnrequested = false;
     bool BlockPlaySound = false;
-    // The start-up choice and the auto-refresh interval.
+    // The start-up choice.
     QString StartupMode;
-    int AutoRefresh = 0;
     // View menu check marks.
     bool ViewToolbar = true;
     bool ViewAddressBar = false;
@@ -111,6 +112,10 @@ public:
     TEngineDisplay* EngineDisplay() const { return engineDisplay_; }
     // Mail, news, editors and the engine's own option commands.
     TMailCommands* MailCommands() const { return mailCommands_; }
+    // The tray icon and the minimise-to-tray switch.
+    TTrayIcon* TrayIcon() const { return trayIcon_; }
+    // The timer that refreshes all tabs, and the View menu's interval items.
+    TAutoRefresh* AutoRefresh() const { return autoRefresh_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -202,6 +207,8 @@ private:
     TViewCommands* views_ = nullptr;
     TEngineDisplay* engineDisplay_ = nullptr;
     TMailCommands* mailCommands_ = nullptr;
+    TTrayIcon* trayIcon_ = nullptr;
+    TAutoRefresh* autoRefresh_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -105,10 +106,12 @@ private:
     QString address_;
 };
 
-// One running Brisklet with a home of its own.
+// One running Brisklet with a home of its own (and a runtime folder of its own, unless it is
+// given one to share with other instances).
 class Instance {
 public:
-    bool start(const QString& program, QProcessEnvironment env) {
+    bool start(const QString& program, QProcessEnvironment env,
+               const QString& sharedRuntimeDir = QString()) {
         home_ = ShortTempDir();
         if (!home_) return false;
         const QString root = home_->path();
@@ -123,6 +126,10 @@ public:
             QDir().mkpath(root + sub);
             env.insert(name, root + sub);
         }
+        if (!sharedRuntimeDir.isEmpty()) {
+            runtimeDir_ = sharedRuntimeDir;
+            env.insert("XDG_RUNTIME_DIR", runtimeDir_);
+        }
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -131,7 +138,9 @@ public:
     }
     ~Instance() { EndProcess(process_); }
 
-    QString runtimeDir() const { return home_->path() + "/r"; }
+    QString runtimeDir() const {
+        return runtimeDir_.isEmpty() ? home_->path() + "/r" : runtimeDir_;
+    }
     QString socketPath() const {
         return runtimeDir() + "/" + QLatin1String(platform::kHandOverName);
     }
@@ -142,6 +151,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
+    QString runtimeDir_;
     QProcess process_;
 };
 
@@ -233,9 +243,10 @@ protected:
         return env;
     }
 
-    Instance* StartInstance() {
+    Instance* StartInstance(const QString& sharedRuntimeDir = QString()) {
         auto instance = std::make_unique<Instance>();
-        if (!instance->start(program_->path() + "/brisklet", Environment())) return nullptr;
+        if (!instance->start(program_->path() + "/brisklet", Environment(), sharedRuntimeDir))
+            return nullptr;
         instances_.push_back(std::move(instance));
         return instances_.back().get();
     }
@@ -644,6 +655,52 @@ TEST_F(AutomationE2eTest, ASecondInstanceQueuesForTheNameAndTakesItOverWhenTheFi
     const QDBusMessage reply = Call(kInterface, "Open", {server_.url("/five"), true});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_TRUE(WaitForActive(server_.url("/five"), "Page five")) << ActiveUrl().toStdString();
+}
+
+TEST_F(AutomationE2eTest, TheSocketPassesToASurvivingInstanceHoweverTheServingOneEnds) {
+    const QString sender = testsupport::programDir() + "/handover_send";
+    const std::pair<int, const char*> endings[] = {{SIGTERM, "SIGTERM"}, {SIGKILL, "SIGKILL"}};
+    for (const auto& [how, name] : endings) {
+        SCOPED_TRACE(name);
+        // Two instances of one user's session: one runtime folder, so one socket.
+        const auto runtime = ShortTempDir();
+        ASSERT_TRUE(runtime);
+        QFile::setPermissions(runtime->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString socket = runtime->path() + "/" + QLatin1String(platform::kHandOverName);
+        const auto send = [&](const QString& path) {
+            return Run(sender, {"1", server_.url(path), "10000", socket}, Environment());
+        };
+
+        Instance* first = StartInstance(runtime->path());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaitForHomePage(first));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo::exists(socket); }, kLoadMs));
+        Instance* second = StartInstance(runtime->path());
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedOwners().size() == 2; }, kStartMs))
+            << second->output();
+
+        // The first serves the socket while it runs.
+        EXPECT_EQ(send("/one"), std::make_pair(0, QString("0")));
+        EXPECT_TRUE(WaitForActive(server_.url("/one"), "Page one")) << ActiveUrl().toStdString();
+        EXPECT_EQ(OwnerPid(), first->pid());
+
+        ::kill(pid_t(first->pid()), how);
+        ASSERT_TRUE(WaitForProcess(first->process(), 60000)) << first->output();
+
+        // The second takes the bus name and the socket, and opens what is handed over.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return OwnerPid() == second->pid(); }, kLoadMs));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ActiveUrl() == dmsUrl(); }, kStartMs))
+            << second->output();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return send("/two").second == "0"; }, kLoadMs))
+            << second->output();
+        EXPECT_TRUE(WaitForActive(server_.url("/two"), "Page two")) << ActiveUrl().toStdString();
+        EXPECT_EQ(OwnerPid(), second->pid());
+        EXPECT_TRUE(QFileInfo::exists(socket));
+
+        instances_.clear();
+    }
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -226,28 +228,76 @@ TEST_F(HandOverTest, MessagesArrivingInPiecesAndInARowAreEachOpened) {
     EXPECT_EQ(received[2].text, "third");
 }
 
-TEST_F(HandOverTest, ASecondInstanceDoesNotTakeTheSocket) {
+TEST_F(HandOverTest, ASecondInstanceWaitsItsTurnAndServesOnceTheFirstStops) {
     ASSERT_TRUE(server.start(path));
     HandOverServer second;
     std::vector<QString> secondReceived;
     second.setHandler([&](const QString& text, bool) { secondReceived.push_back(text); });
+    QSignalSpy started(&second, &HandOverServer::servingStarted);
     EXPECT_FALSE(second.start(path));
     EXPECT_FALSE(second.isServing());
+    EXPECT_TRUE(second.isWaiting());
     EXPECT_TRUE(platform::HandOverServerRunning(path));
 
+    // The first keeps its socket however long the second waits.
     const SendResult result = SendFromOtherProcess(1, "to the first", path);
     EXPECT_EQ(result.output, "0");
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].text, "to the first");
     EXPECT_TRUE(secondReceived.empty());
+    EXPECT_FALSE(second.isServing());
 
-    // Once the first has gone, a later start serves.
+    // Once the first has gone, the second serves by itself.
     server.stop();
-    EXPECT_FALSE(platform::HandOverServerRunning(path));
-    EXPECT_TRUE(second.start(path));
+    ASSERT_TRUE(started.wait(5000));
+    EXPECT_TRUE(second.isServing());
+    EXPECT_FALSE(second.isWaiting());
     EXPECT_EQ(SendFromOtherProcess(2, "to the second", path).output, "0");
     ASSERT_EQ(secondReceived.size(), 1u);
     EXPECT_EQ(secondReceived[0], "to the second");
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(HandOverTest, OfSeveralWaitingInstancesExactlyOneServesAtATime) {
+    ASSERT_TRUE(server.start(path));
+    std::vector<std::unique_ptr<HandOverServer>> waiting;
+    std::vector<int> got(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<HandOverServer>());
+        waiting.back()->setHandler([&got, i](const QString&, bool) { ++got[size_t(i)]; });
+        EXPECT_FALSE(waiting.back()->start(path));
+    }
+    const auto serving = [&] {
+        return std::count_if(waiting.begin(), waiting.end(),
+                             [](const auto& s) { return s->isServing(); });
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0) {
+            server.stop();
+        } else {
+            // The one serving now ends in turn.
+            for (auto& s : waiting) {
+                if (s->isServing()) s->stop();
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return serving() == 1; }));
+        // Give the others several chances to try as well: still exactly one.
+        QTest::qWait(4 * platform::kHandOverRetryMs);
+        EXPECT_EQ(serving(), 1);
+        const std::vector<int> before = got;
+        EXPECT_EQ(SendFromOtherProcess(1, "x", path).output, "0");
+        int reached = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (got[i] != before[i]) {
+                ++reached;
+                EXPECT_TRUE(waiting[i]->isServing()) << i;
+            }
+        }
+        EXPECT_EQ(reached, 1);
+    }
+    EXPECT_TRUE(received.empty());
 }
 
 TEST_F(HandOverTest, AStaleSocketIsReplaced) {

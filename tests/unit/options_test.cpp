@@ -2,6 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/folders.h"
 #include "core/options.h"
@@ -269,6 +275,148 @@ TEST_F(OptionsTest, LegacySectionsOtherThanPopupsAreNameValueLines) {
     registry.setString(Hive::CurrentUser, kSection + "\\Search Bar", "S", "http://s/");
     EXPECT_EQ(options.LoadSearchBar(), QStringList({"S=http://s/"}));
     EXPECT_FALSE(QFile::exists(GetDataFolder(&options) + "cbsearch.dat"));
+}
+
+// What the store reports for the user while it lives.
+class ReportedFailures {
+public:
+    ReportedFailures() {
+        TCVOptions::SetFailureReporter([this](const QString& message) { messages << message; });
+    }
+    ~ReportedFailures() { TCVOptions::SetFailureReporter({}); }
+    QStringList messages;
+};
+
+struct FileLook {
+    bool exists = false;
+    bool folder = false;
+    mode_t mode = 0;
+    bool operator==(const FileLook&) const = default;
+};
+FileLook LookAt(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, S_ISDIR(info.st_mode), info.st_mode & 07777};
+}
+
+// A permission the user lacks binds everyone but root; a folder in a file's place binds all.
+bool PermissionsBind() {
+    return ::geteuid() != 0;
+}
+
+TEST_F(OptionsTest, AListFileThatCannotBeReadIsReportedAndLeftAsItIs) {
+    TCVOptions options(&registry);
+    ReportedFailures reports;
+    registry.setString(Hive::CurrentUser, kSection + "\\Search Engines", "Old", "http://old/");
+    const QString legacyPopups = kSection + "\\PopupKeeper";
+    registry.setString(Hive::CurrentUser, legacyPopups, "1", "x=http://old.example/");
+
+    struct Loader {
+        const char* file;
+        std::function<QStringList(bool*)> load;
+    };
+    const Loader loaders[] = {
+        {"search.dat",
+         [&](bool* ok) { return options.LoadMigratedList("search.dat", "Search Engines", ok); }},
+        {"addrtool.dat", [&](bool* ok) { return options.LoadDataList("addrtool.dat", ok); }},
+        {"popup.dat", [&](bool* ok) { return options.LoadPopupList(ok); }},
+    };
+    const QByteArray mine = "mine=http://m/\r\n";
+    for (const Loader& loader : loaders) {
+        for (const bool folder : {true, false}) {
+            if (!folder && !PermissionsBind()) continue;
+            SCOPED_TRACE(std::string(loader.file) + (folder ? " (a folder)" : " (no permission)"));
+            writeFile(defData(loader.file), "Default=http://d/\r\n");
+            const QString path = GetDataFolder(&options) + loader.file;
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            if (folder) {
+                ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+            } else {
+                writeFile(path, mine);
+                ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+            }
+            const FileLook before = LookAt(path);
+
+            reports.messages.clear();
+            bool ok = true;
+            EXPECT_TRUE(loader.load(&ok).isEmpty());
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(reports.messages.size(), 1) << reports.messages.join('\n').toStdString();
+            EXPECT_TRUE(reports.messages[0].contains("could not be read"))
+                << reports.messages[0].toStdString();
+            EXPECT_TRUE(reports.messages[0].contains(path)) << reports.messages[0].toStdString();
+
+            // Neither the defaults nor the older list took its place.
+            EXPECT_EQ(LookAt(path), before);
+            if (folder) {
+                EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
+            } else {
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                EXPECT_EQ(readFile(path), mine);
+            }
+        }
+    }
+    // The older popup list is kept while the file cannot be read.
+    EXPECT_TRUE(registry.keyExists(Hive::CurrentUser, legacyPopups));
+
+    // Read and missing files are told apart from unreadable ones.
+    TListFileState state = TListFileState::Unreadable;
+    writeFile(home.path() + "/fine.dat", "a\r\n");
+    EXPECT_EQ(TCVOptions::ReadListFile(home.path() + "/fine.dat", &state), QStringList{"a"});
+    EXPECT_EQ(state, TListFileState::Read);
+    EXPECT_TRUE(TCVOptions::ReadListFile(home.path() + "/none.dat", &state).isEmpty());
+    EXPECT_EQ(state, TListFileState::Missing);
+}
+
+TEST_F(OptionsTest, ASettingThatCannotBeWrittenIsReportedToItsCaller) {
+    ReportedFailures reports;
+    struct Way {
+        const char* how;
+        bool needsPermissions;
+        std::function<bool(const QString& folder)> block;
+    };
+    const Way ways[] = {
+        {"a read-only settings folder", true,
+         [](const QString& folder) {
+             return QDir().mkpath(folder) &&
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         }},
+        {"a folder where the settings file goes", false,
+         [](const QString& folder) { return QDir().mkpath(folder + "/HKCU.json/inside"); }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        if (way.needsPermissions && !PermissionsBind()) continue;
+        SCOPED_TRACE(way.how);
+        const QString folder = home.path() + QString("/blocked-%1").arg(++n);
+        ASSERT_TRUE(way.block(folder));
+        platform::RegistryStore blocked(folder);
+        TCVOptions options(&blocked);
+        reports.messages.clear();
+
+        EXPECT_FALSE(options.SetBool(TCVBoolOption::Maximized, true));
+        EXPECT_FALSE(options.SetInt(TCVIntOption::Left, 200));
+        EXPECT_FALSE(options.SetStr(TCVStrOption::StartupMode, "Home"));
+        EXPECT_FALSE(options.WriteStrValue("Other", "x"));
+        EXPECT_FALSE(options.SetAutoCompleteStyle(1));
+        ASSERT_EQ(reports.messages.size(), 5);
+        for (const QString& message : reports.messages) {
+            EXPECT_TRUE(message.contains("could not be saved")) << message.toStdString();
+            EXPECT_TRUE(message.contains(blocked.hiveFilePath(Hive::CurrentUser)))
+                << message.toStdString();
+        }
+        // Nothing pretends to have been stored.
+        EXPECT_FALSE(options.GetBool(TCVBoolOption::Maximized));
+        EXPECT_EQ(options.GetInt(TCVIntOption::Left), 10);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // A store that can write reports nothing.
+    reports.messages.clear();
+    TCVOptions options(&registry);
+    EXPECT_TRUE(options.SetBool(TCVBoolOption::Maximized, true));
+    EXPECT_TRUE(reports.messages.isEmpty());
 }
 
 }  // namespace

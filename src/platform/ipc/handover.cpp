@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
+#include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,44 +94,101 @@ bool HandOverServer::isServing() const {
     return server_ && server_->isListening();
 }
 
+bool HandOverServer::isWaiting() const {
+    return retry_ && retry_->isActive();
+}
+
 bool HandOverServer::start(const QString& path) {
     stop();
     path_ = path;
     if (path.isEmpty()) return false;
+    switch (tryToServe()) {
+        case TakeOver::Serving:
+            return true;
+        case TakeOver::Failed:
+            releaseLock();
+            return false;
+        case TakeOver::Wait:
+            break;
+    }
+    if (!retry_) {
+        retry_ = new QTimer(this);
+        retry_->setInterval(kHandOverRetryMs);
+        connect(retry_, &QTimer::timeout, this, &HandOverServer::retry);
+    }
+    retry_->start();
+    return false;
+}
 
-    // Two instances starting together must not both decide the socket is stale and remove each
-    // other's: the look, the removal and the listening happen under one lock.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.tryLock(2000);
+HandOverServer::TakeOver HandOverServer::tryToServe() {
+    if (lockFd_ < 0) {
+        // Not inherited by the programs we start (the engine's helpers, a restarted Brisklet):
+        // a child that outlived us would otherwise keep every other instance waiting.
+        lockFd_ = ::open(QFile::encodeName(path_ + QStringLiteral(".lock")).constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lockFd_ < 0) return TakeOver::Failed;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK || errno == EINTR ? TakeOver::Wait : TakeOver::Failed;
 
-    if (HandOverServerRunning(path, 500)) return false;
-    QLocalServer::removeServer(path);
-
+    // The lock is ours, so no instance of ours serves. Something that answers all the same was
+    // started outside the lock (an older Brisklet): it keeps the socket until it ends.
+    if (HandOverServerRunning(path_, 500)) {
+        ::flock(lockFd_, LOCK_UN);
+        return TakeOver::Wait;
+    }
+    QLocalServer::removeServer(path_);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
+    if (!server->listen(path_)) {
         delete server;
-        return false;
+        return TakeOver::Failed;
     }
     server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &HandOverServer::acceptConnections);
-    return true;
+    return TakeOver::Serving;
+}
+
+void HandOverServer::retry() {
+    switch (tryToServe()) {
+        case TakeOver::Serving:
+            retry_->stop();
+            emit servingStarted();
+            break;
+        case TakeOver::Failed:
+            retry_->stop();
+            releaseLock();
+            break;
+        case TakeOver::Wait:
+            break;
+    }
+}
+
+void HandOverServer::releaseLock() {
+    if (lockFd_ < 0) return;
+    // The lock file stays: removing it could let a waiter lock a file that is already gone.
+    ::close(lockFd_);  // releases the lock too
+    lockFd_ = -1;
 }
 
 void HandOverServer::stop() {
-    if (!server_) return;
-    const auto sockets = pending_.keys();
-    pending_.clear();
-    for (QLocalSocket* socket : sockets) {
-        // Later, not now: stop() may run inside one of these sockets' own signals.
-        socket->disconnect(this);
-        socket->abort();
-        socket->setParent(nullptr);
-        socket->deleteLater();
+    if (retry_) retry_->stop();
+    if (server_) {
+        const auto sockets = pending_.keys();
+        pending_.clear();
+        for (QLocalSocket* socket : sockets) {
+            // Later, not now: stop() may run inside one of these sockets' own signals.
+            socket->disconnect(this);
+            socket->abort();
+            socket->setParent(nullptr);
+            socket->deleteLater();
+        }
+        // Closing removes the socket file before the next instance may take over.
+        server_->close();
+        delete server_;
+        server_ = nullptr;
     }
-    server_->close();
-    delete server_;
-    server_ = nullptr;
+    releaseLock();
 }
 
 void HandOverServer::acceptConnections() {

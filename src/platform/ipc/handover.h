@@ -9,6 +9,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace platform {
 
@@ -50,8 +51,14 @@ bool HandOverServerRunning(const QString& path = HandOverSocketPath(), int timeo
 std::optional<quint32> SendHandOver(quint32 code, const QString& text, int timeoutMs,
                                     const QString& path = HandOverSocketPath());
 
-// The receiving end. Several instances share the socket name: the first one listening serves;
-// an instance that starts while another serves runs on without serving.
+// The receiving end. Several instances share the socket name, and one of them serves it at a
+// time: the one that holds an exclusive lock (flock) on "<path>.lock". The others wait in turn,
+// trying the lock every kHandOverRetryMs, and the first to get it once the server has ended
+// (closed normally, or killed: the system drops a dead process's lock) removes the socket file
+// left behind, if any, and serves. Only the holder of the lock ever removes or binds the socket,
+// so a live server's socket is never taken and two waiters never both end up bound.
+constexpr int kHandOverRetryMs = 250;
+
 class HandOverServer : public QObject {
     Q_OBJECT
 public:
@@ -63,14 +70,20 @@ public:
 
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // Serves on `path` unless another instance already does. A socket file nobody answers on
-    // (left by an instance that crashed) is removed first. True when this instance serves.
+    // Serves on `path` now when no other instance does (true), else waits its turn and serves
+    // as soon as the serving instance has ended (false; see servingStarted). A socket file
+    // nobody serves (left by an instance that crashed) is removed first. False and no waiting
+    // when `path` is empty or cannot be listened on.
     bool start(const QString& path = HandOverSocketPath());
+    // Stops serving (removing the socket file) or waiting, and lets the next instance serve.
     void stop();
     bool isServing() const;
+    bool isWaiting() const;
     QString path() const { return path_; }
 
 signals:
+    // This instance has begun to serve after waiting its turn.
+    void servingStarted();
     // A text for codes 1 and 2, after the handler ran.
     void handedOver(const QString& text, bool newTab);
     // A message of another code.
@@ -79,10 +92,16 @@ signals:
     void rejected();
 
 private:
+    enum class TakeOver { Serving, Wait, Failed };
+    TakeOver tryToServe();
+    void retry();
+    void releaseLock();
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
 
     QLocalServer* server_ = nullptr;
+    QTimer* retry_ = nullptr;
+    int lockFd_ = -1;  // open while serving or waiting; locked while serving
     QString path_;
     Handler handler_;
     QHash<QLocalSocket*, QByteArray> pending_;
