@@ -1,6 +1,5 @@
 #include "core/folders.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +8,7 @@
 #include "core/options.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "platform/system/desktop_entries.h"
 
 namespace {
 
@@ -137,6 +137,7 @@ void CopyTree(const QString& source, const QString& target, const QString& mask,
     if (!files.isEmpty() && move) QDir().rmdir(source);
 }
 
-void ExploreDataFolder() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(GetDataFolder()));
+bool ExploreDataFolder() {
+    // Through the desktop's handler for folders: the file manager the user chose.
+    return platform::OpenExternalUrl(QUrl::fromLocalFile(GetDataFolder()));
 }

@@ -40,5 +40,6 @@ QString GetShellFolder(const QString& name, platform::RegistryStore* store = nul
 void CopyTree(const QString& source, const QString& target, const QString& mask, bool overwrite,
               bool move);
 
-// Opens the data folder in the file manager.
-void ExploreDataFolder();
+// Opens the data folder (made if missing) in the desktop's file manager; false when nothing
+// could be started for it.
+bool ExploreDataFolder();

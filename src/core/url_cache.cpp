@@ -107,6 +107,8 @@ QString UrlCache::Folder() {
 
 QString UrlCache::StoreLocalFile(const QUrl& url, const QByteArray& bytes) {
     State();
+    // A cache cleaner may have taken the folder away while the program runs.
+    QDir().mkpath(FilesFolder());
     const QString name = LocalFileName(url);
     return platform::WriteFileAtomically(name, bytes) ? name : QString();
 }

@@ -620,7 +620,9 @@ void TBrowserTab::LookForSiteIcon(const QString& pageUrl) {
         getter->deleteLater();
         LoadIcon(url, localFile);
     };
-    iconGetter_->Fetch(iconUrl, false, core::TThreadPriority::Normal);
+    // Cache first: an entry that arrived meanwhile (or one the network layer keeps) serves
+    // without asking the server again.
+    iconGetter_->Fetch(iconUrl, true, core::TThreadPriority::Normal);
 }
 
 void TBrowserTab::LoadIcon(const QString& iconUrl, const QString& file) {

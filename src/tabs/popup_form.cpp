@@ -4,9 +4,13 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include "browser/keeper_browser.h"
 #include "platform/engine/browser_engine.h"
@@ -46,6 +50,24 @@ bool OnSomeScreen(const QRect& rect) {
         if (screen->geometry().intersects(rect)) return true;
     }
     return false;
+}
+
+// The screen a window rectangle belongs on: the one holding its centre, else the one it covers
+// most, else `fallback`.
+const QScreen* ScreenFor(const QRect& rect, const QScreen* fallback) {
+    if (const QScreen* at = QGuiApplication::screenAt(rect.center())) return at;
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(rect);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (best) return best;
+    return fallback ? fallback : QGuiApplication::primaryScreen();
 }
 
 }  // namespace
@@ -89,10 +111,8 @@ TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore*
 
     platform::RegistryStore& registry = store ? *store : platform::RegistryStore::instance();
     if (const std::optional<QRect> placement = SavedPlacement(registry);
-        placement && OnSomeScreen(*placement)) {
-        move(placement->topLeft());
-        resize(placement->size());
-    }
+        placement && OnSomeScreen(*placement))
+        Place(placement->topLeft(), placement->size());
 
     browser_ = new TKeeperBrowser(this);
     auto* layout = new QVBoxLayout(this);
@@ -107,15 +127,16 @@ TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore*
     connect(engine, &platform::BrowserEngine::ClientToHostWindow, this,
             &TPopupForm::HandleClientToHostWindow);
     connect(engine, &platform::BrowserEngine::WindowSetWidth, this, [this](int) {
-        if (requestedWidth_ > 0) resize(requestedWidth_, height());
+        if (requestedWidth_ > 0) Place(pos(), QSize(requestedWidth_, height()));
     });
     connect(engine, &platform::BrowserEngine::WindowSetHeight, this, [this](int) {
-        if (requestedHeight_ > 0) resize(width(), requestedHeight_);
+        if (requestedHeight_ > 0) Place(pos(), QSize(width(), requestedHeight_));
     });
+    // The engine names the place before the size: the place is fitted to the size asked for.
     connect(engine, &platform::BrowserEngine::WindowSetLeft, this,
-            [this](int left) { move(left, y()); });
+            [this](int left) { Place(QPoint(left, y()), PendingClientSize()); });
     connect(engine, &platform::BrowserEngine::WindowSetTop, this,
-            [this](int top) { move(x(), top); });
+            [this](int top) { Place(QPoint(x(), top), PendingClientSize()); });
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TPopupForm::HandleNewWindow2);
     connect(engine, &platform::BrowserEngine::WindowClosing, this,
             &TPopupForm::HandleWindowClosing);
@@ -134,9 +155,56 @@ void TPopupForm::ApplyRequestedGeometry(const QRect& geometry) {
     if (geometry.width() <= 0 || geometry.height() <= 0) return;
     requestedWidth_ = geometry.width();
     requestedHeight_ = geometry.height();
-    resize(requestedWidth_, requestedHeight_);
     // A request that names no position leaves the window where it was placed.
-    if (!geometry.topLeft().isNull()) move(geometry.topLeft());
+    Place(geometry.topLeft().isNull() ? pos() : geometry.topLeft(), geometry.size());
+}
+
+QSize TPopupForm::PendingClientSize() const {
+    return QSize(requestedWidth_ > 0 ? requestedWidth_ : width(),
+                 requestedHeight_ > 0 ? requestedHeight_ : height());
+}
+
+QMargins TPopupForm::FrameMargins() const {
+    if (const QWindow* window = windowHandle(); window && !window->frameMargins().isNull())
+        return window->frameMargins();
+    // Not framed yet: room for a title bar and a border of the usual size.
+    const int border = std::max(1, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const int title = std::max(20, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return QMargins(border, title + border, border, border);
+}
+
+QRect TPopupForm::FitFrame(const QRect& frame, const QMargins& margins, const QRect& area) {
+    if (area.isEmpty()) return frame;
+    // Larger than the area: the client area gives way, the title bar stays.
+    const int frameWidth = margins.left() + margins.right();
+    const int frameHeight = margins.top() + margins.bottom();
+    const int width = std::max(std::min(frame.width(), area.width()), frameWidth + 1);
+    const int height = std::max(std::min(frame.height(), area.height()), frameHeight + 1);
+    const int left =
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - width));
+    const int top =
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    return QRect(left, top, width, height);
+}
+
+void TPopupForm::Place(const QPoint& framePos, const QSize& clientSize) {
+    const QMargins margins = FrameMargins();
+    const QRect frame(framePos, clientSize.grownBy(margins));
+    const QScreen* screen = ScreenFor(frame, this->screen());
+    const QRect fitted = FitFrame(frame, margins, screen ? screen->availableGeometry() : QRect());
+    resize(fitted.size().shrunkBy(margins));
+    // A window's position is that of its frame.
+    move(fitted.topLeft());
+}
+
+void TPopupForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window system has framed the window now (or soon): fit it again with its real frame.
+    Place(pos(), size());
+    QPointer<TPopupForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible()) self->Place(self->pos(), self->size());
+    });
 }
 
 void TPopupForm::HandleClientToHostWindow(int* width, int* height) {

@@ -6,6 +6,7 @@
 // shows the page title in its caption, lets a script-opened page close it and frees itself when
 // closed. It is owned by the tab or popup window that opened it and goes with it.
 
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -54,9 +55,14 @@ public:
     static std::optional<QRect> SavedPlacement(platform::RegistryStore& store);
     // The caption for a page title.
     static QString CaptionFor(const QString& title);
+    // A window's outer rectangle `frame` (its frame adds `margins` to the client area) moved into
+    // `area`, and cut down to it when larger, so that the whole window, title bar first, is
+    // on the screen.
+    static QRect FitFrame(const QRect& frame, const QMargins& margins, const QRect& area);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void HandleClientToHostWindow(int* width, int* height);
@@ -66,6 +72,13 @@ private:
     void OpenNewWindowExternally(platform::NewWindowRequest* request);
     // The page's own size request carried by a new-window request.
     void ApplyRequestedGeometry(const QRect& geometry);
+    // Puts the window's frame at `framePos` with a client area of `clientSize`, kept within the
+    // available area of its screen.
+    void Place(const QPoint& framePos, const QSize& clientSize);
+    // The client size the page's latest request asks for, else the present one.
+    QSize PendingClientSize() const;
+    // The window system's frame, or a likely one before the window has been framed.
+    QMargins FrameMargins() const;
 
     TTabHost* host_;
     TKeeperBrowser* browser_ = nullptr;

@@ -68,8 +68,11 @@ bool WriteHost(const QString& host) {
 QString StartUrl(const QString& host) {
     const QString h = host.trimmed();
     if (h.isEmpty()) return QString();
-    // An explicit secure address is kept, so the log-on never drops to clear text.
-    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return h;
+    // A host written with its scheme is used as written: an explicit secure address keeps the
+    // log-on off clear text, and "http://" is never doubled.
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (h.startsWith(scheme, Qt::CaseInsensitive)) return h;
+    }
     return QStringLiteral("http://") + h;
 }
 

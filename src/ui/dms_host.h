@@ -22,8 +22,8 @@ QString ReadHost();
 // Stores the host; false when no file could be written.
 bool WriteHost(const QString& host);
 
-// The address the home tab opens for a host: an address starting with "https://" as it stands,
-// anything else after "http://". Empty for an empty host.
+// The address the home tab opens for a host: one that starts with "http://" or "https://" as it
+// stands, anything else after "http://". Empty for an empty host.
 QString StartUrl(const QString& host);
 
 // True when the page is on the DMS server of `host` (same scheme, host and port).

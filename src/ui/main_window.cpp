@@ -14,7 +14,9 @@
 #include "core/string_loader.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
+#include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "platform/system/default_browser.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
@@ -225,7 +227,8 @@ void TfrmMain::PlaceWindow() {
     if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
     move(placed.topLeft());
     resize(placed.size());
-    if (o->GetBool(TCVBoolOption::Maximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised at the first show (see showEvent).
+    startMaximized_ = o->GetBool(TCVBoolOption::Maximized);
 }
 
 void TfrmMain::BuildBars() {
@@ -258,6 +261,7 @@ void TfrmMain::ConnectCommands() {
     bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
     bind("mnuExit", [this] { close(); });
     bind("pmHelpAbout", [this] { ShowAbout(); });
+    bind("mnuExploreDataFolder", [] { ExploreDataFolder(); });
     for (const char* name : {"mnuToolsPopupKeeper", "pmBlockingPopupKeeper"})
         bind(name, [this] { OpenPopupListDialog(); });
     for (const char* name : {"mnuToolsUrlBlocking", "pmBlockingUrlBlocking"})
@@ -366,6 +370,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShowDone_) return;
     firstShowDone_ = true;
+    // Maximised once the window is up: under a window manager, a state set before the first
+    // show did not survive the window coming up with the engine's views.
+    if (startMaximized_) {
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() | Qt::WindowMaximized); });
+    }
     bars_->FirstShow();
     FormShow();
 }
@@ -405,7 +415,8 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(kProduct);
     dialog->setLabelText(Text("MAIN", "ChangeDMSPrompt"));
-    dialog->setTextValue(QString());
+    // The server in use is offered for editing.
+    dialog->setTextValue(host_);
     hostDialog_ = dialog;
     QPointer<TBrowserTab> target(tab);
     connect(dialog, &QInputDialog::finished, this, [this, dialog, target](int result) {
@@ -532,7 +543,18 @@ platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab* opener,
 }
 
 void TfrmMain::OpenInExternalBrowser(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+    // Only web addresses leave the program; script, file and other addresses go nowhere.
+    const QUrl address(url);
+    if (!platform::IsWebAddress(address)) return;
+    if (platform::OpenInOtherBrowser(platform::RegistryStore::instance(), address)) return;
+    // Told once the engine's call that handed the address over has returned.
+    QPointer<TfrmMain> self(this);
+    QTimer::singleShot(0, this, [self, url] {
+        if (!self) return;
+        ShowConfirm(self, self->font(), kProduct, QString(),
+                    Text("MAIN", "ExternalBrowserFailed").arg(url.toHtmlEscaped()),
+                    Text("GLOBAL", "OK"), QString(), QString(), false);
+    });
 }
 
 TListMatch TfrmMain::CheckPopupUrl(const QString& url) {
@@ -641,8 +663,15 @@ void TfrmMain::FormDestroy() {
         o->SetInt(TCVIntOption::Width, width());
     });
     Guarded([&] {
-        if (const QAction* a = bars_->action(QStringLiteral("pmViewToolbar")))
-            settings_.ViewToolbar = a->isChecked();
+        // The View menu's marks as they stand now: the customise menu changes them too.
+        const std::pair<const char*, bool*> marks[] = {
+            {"pmViewToolbar", &settings_.ViewToolbar},
+            {"pmViewAddressBar", &settings_.ViewAddressBar},
+            {"pmViewLinksBar", &settings_.ViewLinksBar},
+            {"pmViewStatusBar", &settings_.ViewStatusBar}};
+        for (const auto& [name, copy] : marks) {
+            if (const QAction* a = bars_->action(QString::fromLatin1(name))) *copy = a->isChecked();
+        }
         o->SetBool(TCVBoolOption::ViewToolbar, settings_.ViewToolbar);
         o->SetBool(TCVBoolOption::ViewAddressBar, settings_.ViewAddressBar);
         o->SetBool(TCVBoolOption::ViewLinksBar, settings_.ViewLinksBar);

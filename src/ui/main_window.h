@@ -191,6 +191,7 @@ private:
     QString host_;
     bool loggedOn_ = false;
     bool firstShowDone_ = false;
+    bool startMaximized_ = false;
     bool endingSession_ = false;
     bool closeQueryRunning_ = false;
     bool closeAllowed_ = false;

@@ -126,6 +126,9 @@ TfrmKeeperGroup::TfrmKeeperGroup(QWidget* owner, const QString& viewFile)
     editLayout->addWidget(edtLocation, 1, 1);
     editLayout->addWidget(cmdUrlCancel, 1, 2);
     editLayout->addWidget(chkLocked, 2, 1);
+    // The dialog's own Cancel (and Escape) ends a name edit: a second Cancel under it would
+    // read as a second OK/Cancel pair.
+    cmdUrlCancel->hide();
     // Entries are neither added nor re-addressed nor re-locked here.
     cmdInsert->hide();
     lblLocation->hide();
@@ -156,6 +159,7 @@ TfrmKeeperGroup::TfrmKeeperGroup(QWidget* owner, const QString& viewFile)
 
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &TfrmKeeperGroup::cmdOkClick);
+    // While a name is being edited, Cancel ends the edit (reject is this dialog's own).
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdUpdate, &QPushButton::clicked, this, &TfrmKeeperGroup::cmdUpdateClick);
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmKeeperGroup::cmdDeleteClick);

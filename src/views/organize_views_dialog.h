@@ -43,7 +43,7 @@ public:
     QLineEdit* edtLocation = nullptr;  // addresses are not edited here: always hidden
     QCheckBox* chkLocked = nullptr;    // nor the lock: always hidden
     QPushButton* cmdUrlInsert = nullptr;
-    QPushButton* cmdUrlCancel = nullptr;
+    QPushButton* cmdUrlCancel = nullptr;  // hidden: the dialog's Cancel ends an edit
 
     QString FileName() const { return fileName_; }
     // The row being renamed, or -1.

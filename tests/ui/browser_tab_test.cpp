@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QNetworkDiskCache>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 
 #include "browser/keeper_browser.h"
 #include "core/string_loader.h"
+#include "core/url_cache.h"
 #include "platform/engine/scripted_browser.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -975,6 +978,33 @@ TEST_F(SiteIconTest, SiteIconIsFetchedOnceAndBecomesTheTabPicture) {
     EXPECT_EQ(host_->images.size(), 2);
     EXPECT_EQ(third->ImageIndex(), kDefaultIcon + 2);
     EXPECT_EQ(server_.requests.size(), 1);
+}
+
+TEST_F(SiteIconTest, AnIconInTheUrlCacheIsShownWithoutAskingTheServer) {
+    const QString site = UniqueHost("stored");
+    const QString icon = QStringLiteral("http://%1/favicon.ico").arg(site);
+    server_.icons.insert(site, IcoBytes(QColor(0, 150, 0)));
+    // An earlier run kept the icon in the disk cache (long expired); a cache cleaner has taken
+    // the plain copies and their folder away since.
+    QNetworkCacheMetaData meta;
+    meta.setUrl(QUrl(icon));
+    meta.setSaveToDisk(true);
+    meta.setRawHeaders({{"Content-Type", "image/x-icon"}});
+    meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-40));
+    QIODevice* entry = core::UrlCache::DiskCache()->prepare(meta);
+    ASSERT_NE(entry, nullptr);
+    entry->write(IcoBytes(QColor(0, 150, 0)));
+    core::UrlCache::DiskCache()->insert(entry);
+    QDir(core::UrlCache::Folder() + "/files").removeRecursively();
+
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://%1/page").arg(site));
+    QTRY_COMPARE_WITH_TIMEOUT(host_->images.size(), 1, 10000);
+    EXPECT_EQ(tab->IconIndex(), kDefaultIcon + 1);
+    EXPECT_EQ(QColor(host_->images.first().pixmap(16, 16).toImage().pixel(8, 8)).green(), 150);
+    // A later page of another tab neither.
+    LoadedTab(QStringLiteral("http://%1/other").arg(site));
+    QTest::qWait(50);
+    EXPECT_TRUE(server_.requests.isEmpty()) << server_.requests.join(' ').toStdString();
 }
 
 TEST_F(SiteIconTest, SiteWithoutIconGetsTheProgramIconWithoutASecondDownload) {

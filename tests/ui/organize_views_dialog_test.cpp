@@ -238,10 +238,40 @@ TEST_F(OrganizeViewsDialogTest, CancellingAnEditKeepsTheNameAndEscapeDoesNotClos
     EXPECT_TRUE(d->cmdOK->isDefault());
     EXPECT_TRUE(d->cmdUpdate->isEnabled());
 
+    // The dialog's Cancel ends the edit, not the dialog.
     QTest::mouseClick(d->cmdUpdate, Qt::LeftButton);
-    QTest::mouseClick(d->cmdUrlCancel, Qt::LeftButton);
+    d->edtTitle->setText("Changed");
+    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
     EXPECT_FALSE(d->IsEditing());
+    EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(Names(*d)[0], "News");
+}
+
+TEST_F(OrganizeViewsDialogTest, RenamingShowsOneOkAndOneCancel) {
+    WriteView();
+    auto d = Open();
+    Select(*d, 1);
+    const auto shown = [&](const QString& caption) {
+        int count = 0;
+        for (const QPushButton* button : d->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove('&') == caption) ++count;
+        }
+        return count;
+    };
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "while renaming" : "before");
+        if (editing) QTest::mouseClick(d->cmdUpdate, Qt::LeftButton);
+        ASSERT_EQ(d->IsEditing(), editing);
+        EXPECT_EQ(shown("OK"), 1);
+        EXPECT_EQ(shown("Cancel"), 1);
+        // The side Update waits while the edit's own Update confirms the name.
+        EXPECT_EQ(shown("Update"), editing ? 2 : 1);
+        EXPECT_EQ(d->cmdUpdate->isEnabled(), !editing);
+    }
+    QTest::keyClicks(d->edtTitle, "Mail");
+    QTest::mouseClick(d->cmdUrlInsert, Qt::LeftButton);
+    EXPECT_FALSE(d->IsEditing());
+    EXPECT_EQ(Names(*d)[1], "Mail");
 }
 
 TEST_F(OrganizeViewsDialogTest, UpdateNeedsExactlyOneSelectedRow) {

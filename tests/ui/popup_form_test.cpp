@@ -234,6 +234,57 @@ TEST_F(PopupFormTest, NewWindowRequestGeometryGivesTheWindowItsSize) {
     EXPECT_EQ(placed->pos(), QPoint(60, 70));
 }
 
+// Wherever the page or the saved placement asks for, the window with its frame is on the
+// screen: its title bar can be reached.
+TEST_F(PopupFormTest, WindowAndItsTitleBarStayOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect requested;
+        QSize expectedSize;  // empty: cut down to the screen
+    };
+    const Case cases[] = {
+        {"above and left of the screen", QRect(-500, -300, 300, 200), QSize(300, 200)},
+        {"title bar above the screen", QRect(40, area.top() - 5, 300, 200), QSize(300, 200)},
+        {"past the bottom right", QRect(area.right() - 50, area.bottom() - 20, 300, 200),
+         QSize(300, 200)},
+        {"larger than the screen", QRect(10, 10, area.width() + 400, area.height() + 400), QSize()},
+    };
+    const auto onScreen = [&](TPopupForm* form) {
+        QTRY_VERIFY(form->isVisible());
+        EXPECT_TRUE(area.contains(form->frameGeometry()))
+            << "frame " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+        EXPECT_GE(form->geometry().top(), form->frameGeometry().top());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Asked for by window.open.
+        std::unique_ptr<TPopupForm> form(OpenForm(c.requested));
+        ASSERT_NE(form, nullptr);
+        onScreen(form.get());
+        if (!c.expectedSize.isEmpty()) {
+            EXPECT_EQ(form->size(), c.expectedSize);
+        }
+        // Asked for later by moveTo/resizeTo.
+        std::unique_ptr<TPopupForm> moved(OpenForm(QRect(100, 100, 200, 150)));
+        EngineOf(moved.get())->scriptGeometryRequest(c.requested);
+        onScreen(moved.get());
+        if (!c.expectedSize.isEmpty()) {
+            EXPECT_EQ(moved->size(), c.expectedSize);
+        }
+        // Saved by the engine.
+        SetPlacement(
+            RegValue::fromBinary(Placement(44, c.requested.left(), c.requested.top(),
+                                           c.requested.right() + 1, c.requested.bottom() + 1)));
+        std::unique_ptr<TPopupForm> saved(OpenForm());
+        onScreen(saved.get());
+    }
+    // A place on the screen is kept as asked.
+    std::unique_ptr<TPopupForm> form(OpenForm(QRect(60, 70, 250, 150)));
+    EXPECT_EQ(form->pos(), QPoint(60, 70));
+}
+
 TEST_F(PopupFormTest, CaptionIsTheTitleAndTheProductName) {
     TPopupForm* form = OpenForm();
     ScriptedBrowser* engine = EngineOf(form);

@@ -307,4 +307,23 @@ bool StartPreviousDefaultBrowser(RegistryStore& store) {
     return StartApplication(*previous);
 }
 
+bool IsWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool OpenInOtherBrowser(RegistryStore& store, const QUrl& url) {
+    if (!IsWebAddress(url)) return false;
+    const QString mimeType = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    const QString ours = QLatin1String(kBriskletDesktopId);
+    if (DefaultApplicationId(mimeType) != ours) return OpenExternalUrl(url);
+    const QString address = url.toString(QUrl::FullyEncoded);
+    if (const auto previous = PreviousDefaultBrowser(store);
+        previous && StartApplication(*previous, address))
+        return true;
+    const QString next = DefaultApplicationId(mimeType, ours);
+    return !next.isEmpty() && next != ours && StartApplication(next, address);
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -89,5 +90,15 @@ QStringList ParseDesktopExec(const QString& exec, const QString& document);
 // Starts the previous default browser (no address) directly, never through a shell. False when
 // none was recorded or it could not be started.
 bool StartPreviousDefaultBrowser(RegistryStore& store);
+
+// True for the addresses the program hands to another browser: http and https with a host.
+bool IsWebAddress(const QUrl& url);
+
+// Opens a web address in a browser other than this program. While the desktop opens such
+// addresses with the program itself, handing the address to the desktop would bring it straight
+// back here: the browser the program replaced (recorded when it became the default) is started
+// with it, else the desktop's next choice for the scheme. Otherwise the desktop opens it. False
+// for any other kind of address, or when no browser could be started.
+bool OpenInOtherBrowser(RegistryStore& store, const QUrl& url);
 
 }  // namespace platform

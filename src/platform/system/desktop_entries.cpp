@@ -283,6 +283,15 @@ bool StartApplication(const QString& desktopId) {
     return StartProcess(program, args);
 }
 
+bool StartApplication(const QString& desktopId, const QString& document) {
+    const auto app = InstalledApplication(desktopId);
+    if (!app) return false;
+    QStringList args = ApplicationCommand(app->exec, document);
+    if (args.isEmpty()) return false;
+    const QString program = args.takeFirst();
+    return StartProcess(program, args);
+}
+
 bool RunCommandLine(const QString& commandLine) {
     QStringList args = ParseDesktopExec(commandLine);
     if (args.isEmpty()) return false;

@@ -77,6 +77,8 @@ QStringList ApplicationCommand(const QString& exec, const QString& document);
 // Starts an application without a document (field codes dropped). False when it is not
 // installed, its Exec is malformed or it could not be started.
 bool StartApplication(const QString& desktopId);
+// Starts an application with one document or address, placed as ApplicationCommand places it.
+bool StartApplication(const QString& desktopId, const QString& document);
 
 // Runs a command line taken from an application's Exec line (the hint of a mail client item):
 // parsed into argv like an Exec line and started directly, never through a shell.
