@@ -4,6 +4,7 @@
 // own settings store, language loader, program folder and home.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -45,6 +46,21 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Opens the menu that holds `item` and clicks the item, as the user does.
+inline void ClickMenuItem(QAction* item) {
+    ASSERT_NE(item, nullptr);
+    QMenu* menu = nullptr;
+    for (QObject* holder : item->associatedObjects()) {
+        if ((menu = qobject_cast<QMenu*>(holder))) break;
+    }
+    ASSERT_NE(menu, nullptr) << item->objectName().toStdString();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect place = menu->actionGeometry(item);
+    ASSERT_TRUE(place.isValid()) << item->objectName().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
 }
 
 // Answers the next confirmation box once it is up: OK or Cancel, with the check box ticked or
