@@ -4,7 +4,6 @@
 // own settings store, language loader, program folder and home.
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +28,7 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/menu_click.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -48,20 +48,7 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Opens the menu that holds `item` and clicks the item, as the user does.
-inline void ClickMenuItem(QAction* item) {
-    ASSERT_NE(item, nullptr);
-    QMenu* menu = nullptr;
-    for (QObject* holder : item->associatedObjects()) {
-        if ((menu = qobject_cast<QMenu*>(holder))) break;
-    }
-    ASSERT_NE(menu, nullptr) << item->objectName().toStdString();
-    menu->popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QRect place = menu->actionGeometry(item);
-    ASSERT_TRUE(place.isValid()) << item->objectName().toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
-}
+using testsupport::ClickMenuItem;
 
 // Answers the next confirmation box once it is up: OK or Cancel, with the check box ticked or
 // not. Records the box's caption, title and text.
