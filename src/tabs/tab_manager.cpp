@@ -511,7 +511,7 @@ void TTabManager::AskNextPage() {
                                       }
                                       disconnect(round->answered);
                                       disconnect(round->gone);
-                                      if (round_ == round) FinishRound(false, answering);
+                                      if (round_ == round) KeepEveryTab(answering);
                                   });
         round->gone = connect(tab, &QObject::destroyed, this, next);
         tab->AskToLeave();
@@ -525,18 +525,19 @@ void TTabManager::AskNextPage() {
         RememberClosedTab(tab);
         if (tab) tab->CloseTabNow();
     }
-    // Reported from the event loop, once the closed tabs are gone.
-    QTimer::singleShot(0, this, [this, round] {
-        if (round_ == round) FinishRound(true, nullptr);
+    // The closing is over at once; it is reported from the event loop, once the closed tabs are
+    // gone.
+    round_.reset();
+    QTimer::singleShot(0, this, [round] {
+        if (round->done) round->done(true);
     });
 }
 
-void TTabManager::FinishRound(bool completed, TBrowserTab* stayed) {
+void TTabManager::KeepEveryTab(TBrowserTab* stayed) {
     std::shared_ptr<CloseRound> round = std::move(round_);
-    round_.reset();
     // The page that kept every tab open is the one the user wants to see.
     if (stayed && IndexOf(stayed) >= 0) ActivateTab(stayed);
-    if (round && round->done) round->done(completed);
+    if (round && round->done) round->done(false);
 }
 
 TTabListLines TTabManager::TabListLines() const {

@@ -157,7 +157,8 @@ private:
     void CloseTogether(QList<QPointer<TBrowserTab>> ask, QList<QPointer<TBrowserTab>> close,
                        bool keepOnePage, std::function<void(bool completed)> done);
     void AskNextPage();
-    void FinishRound(bool completed, TBrowserTab* stayed);
+    // A page stayed: the closing ends with every tab still open.
+    void KeepEveryTab(TBrowserTab* stayed);
     // A discarded tab in front gives way at once to the tab the user was on.
     void LeaveDiscardedActiveTab();
     int InsertPosition() const;
