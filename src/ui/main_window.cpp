@@ -612,16 +612,9 @@ void TfrmMain::RunCloseQuery() {
     }
     shuttingDown_ = true;
     mayUnload_ = true;
-    tabs_->CloseAllTabs(false, [this](bool) {
-        if (!mayUnload_) {
-            FinishCloseQuery(false);
-            return;
-        }
-        tabs_->CloseTabThen(tabs_->ActiveTab(), [this](bool closed) {
-            if (!closed) mayUnload_ = false;
-            FinishCloseQuery(mayUnload_);
-        });
-    });
+    // Every page is asked before any tab closes: one page that stays keeps every tab open.
+    tabs_->CloseAllForShutdown(
+        [this](bool completed) { FinishCloseQuery(completed && mayUnload_); });
 }
 
 void TfrmMain::FinishCloseQuery(bool mayClose) {
