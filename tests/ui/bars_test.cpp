@@ -926,7 +926,8 @@ TEST_F(BarsTest, PointingAtAnotherMenuBarButtonOpensItsMenu) {
     EXPECT_FALSE(bars_->menu("pmEdit")->isVisible());
     // A press on the open menu's own button closes it for good.
     QToolButton* file = bars_->FindToolButton("tbMenuFile");
-    QTest::mouseClick(file, Qt::LeftButton);
+    QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      file->mapTo(window_.get(), file->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(!bars_->menu("pmFile")->isVisible(), 5000);
     QTest::qWait(50);
     EXPECT_FALSE(bars_->menu("pmFile")->isVisible());
@@ -959,6 +960,17 @@ TEST_F(BarsTest, TheHintLeavesTheStatusBarWithThePointer) {
     QTRY_COMPARE_WITH_TIMEOUT(text(), "Closes the active browser tab", 5000);
     QTest::keyClick(file, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!file->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QString(), 5000);
+
+    // A menu closed with the pointer still on its button; then the pointer moves off.
+    QToolButton* fileButton = bars_->FindToolButton("tbMenuFile");
+    PointAt(GlobalRect(fileButton).center());
+    QTRY_COMPARE_WITH_TIMEOUT(text(), Main("MenuFileHint").section('|', 1), 5000);
+    QTest::mouseClick(fileButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(file->isVisible(), 5000);
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!file->isVisible(), 5000);
+    PointAt(away);
     QTRY_COMPARE_WITH_TIMEOUT(text(), QString(), 5000);
 
     // The page's own status text is not a hint: the pointer leaving a button keeps it.

@@ -144,7 +144,11 @@ bool TMenuBarButton::event(QEvent* event) {
 
 void TMenuBarButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && menu()) {
-        OpenMenu(false);
+        // A press on the button of the open menu closes it.
+        if (MenuOpen())
+            openMenu_->hide();
+        else
+            OpenMenu(false);
         event->accept();
         return;
     }
