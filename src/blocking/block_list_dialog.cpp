@@ -20,6 +20,7 @@
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "ui/dialog_flags.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ bool LessIgnoringCase(const QString& a, const QString& b) {
 }  // namespace
 
 TfrmBlockList::TfrmBlockList(QWidget* owner, Mode mode, PopupPolicy* policy, TCVOptions* options)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, kDialogWindowFlags | Qt::MSWindowsFixedSizeDialogHint),
       mode_(mode),
       policy_(policy),
       options_(options) {

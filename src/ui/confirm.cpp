@@ -11,6 +11,7 @@
 
 #include "tabs/browser_tab.h"
 #include "tabs/tab_host.h"
+#include "ui/dialog_flags.h"
 #include "ui/image_lists.h"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ constexpr int kTextWidth = 335;
 
 }  // namespace
 
-TfrmConfirm::TfrmConfirm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TfrmConfirm::TfrmConfirm(QWidget* owner) : QDialog(owner, kDialogWindowFlags) {
     setObjectName(QStringLiteral("frmConfirm"));
     setModal(true);
     setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -8,6 +8,7 @@
 
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
+#include "ui/dialog_flags.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QCheckBox* AddCheckBox(QWidget* parent, QLayout* layout, const char* name, const
 
 }  // namespace
 
-EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent) {
+EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent, kDialogWindowFlags) {
     using bars::MainText;
     setObjectName(QString::fromLatin1(kObjectName));
     setWindowTitle(ShortHint(MainText(QStringLiteral("MenuOptionsInternetExplorerHint"))));
