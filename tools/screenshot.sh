@@ -15,7 +15,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 need=()
-for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps xprop:x11-utils convert:imagemagick \
+for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps xprop:x11-utils xwininfo:x11-utils \
+    convert:imagemagick \
     openbox:openbox; do
     command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
@@ -52,9 +53,12 @@ export QT_QPA_PLATFORM=xcb
 
 # The window with its frame, as the window manager drew it.
 shoot_window() { # window-id file
-    local id=$1 file=$2 x y w h l r t b
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    local id=$1 file=$2 x y w h l r t b info
+    info=$(xwininfo -id "$id")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
     read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
         sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
     l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
@@ -71,7 +75,7 @@ for scale in 1 2; do
     xvfb=$!
     pids+=("$xvfb")
     export DISPLAY=":$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
     pids+=("$wm")
@@ -82,8 +86,9 @@ for scale in 1 2; do
     "$work/program/brisklet" &
     app=$!
     pids+=("$app")
-    id=$(xdotool search --sync --onlyvisible --name 'Brisklet' | head -n 1)
-    xdotool windowsize "$id" 1000 660 windowmove "$id" 20 20
+    # The window once it shows the demo DMS's log-on page.
+    id=$(xdotool search --sync --onlyvisible --name 'Demo DMS - Brisklet$' | head -n 1)
+    xdotool windowsize "$id" $((1000 * scale)) $((660 * scale)) windowmove "$id" $((20 * scale)) $((40 * scale))
     sleep 6 # the page and its pictures settle
     shoot_window "$id" "$out/main-window$suffix.png"
     kill "$app" 2>/dev/null || true

@@ -45,10 +45,21 @@ bool Picture(QWidget* dialog, const QString& file) {
     while (!(dialog->windowHandle() && dialog->windowHandle()->isExposed()) &&
            clock.elapsed() < 5000)
         Wait(20);
-    Wait(400);  // the frame and the first paint
-    const QRect frame = dialog->frameGeometry();
-    QScreen* screen = dialog->screen();
-    const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    // The window manager's frame (when one runs), the focus and the first paint.
+    const auto framed = [dialog] {
+        return dialog->frameGeometry().height() > dialog->height() && dialog->isActiveWindow();
+    };
+    while (!framed() && clock.elapsed() < 3000) Wait(50);
+    Wait(300);
+    QPixmap shot;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QRect frame = dialog->frameGeometry();
+        shot = dialog->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        if (shot.deviceIndependentSize().toSize() == frame.size() &&
+            frame.contains(dialog->geometry()))
+            break;
+        Wait(200);
+    }
     const bool saved = shot.save(file);
     std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "FAILED", qPrintable(file), shot.width(),
                 shot.height());
