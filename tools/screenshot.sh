@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes the picture gallery of Brisklet: the main window on the demo DMS and every dialog of the
 # program, at device pixel ratio 1 and 2 (QT_SCALE_FACTOR=2, files ending "@2x"), under a virtual
-# X display (Xvfb) with a window manager (openbox) so the pictures show real window frames.
+# X display (Xvfb) with a window manager (IceWM, which honours the buttons a window asks for) so
+# the pictures show real window frames.
 #
 #   tools/screenshot.sh [OUTPUT-FOLDER]      (default docs/gallery)
 #
 # Needs a build (build/bin/brisklet; the brisklet_gallery tool is built here when missing), xvfb,
-# xdotool, x11-apps (xwd), x11-utils (xprop), imagemagick and openbox; as root it installs the
-# missing ones.
+# xdotool, x11-apps (xwd), x11-utils (xprop, xwininfo), imagemagick and icewm; as root it installs
+# the missing ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/gallery}
@@ -16,8 +17,7 @@ out=$(cd "$out" && pwd)
 
 need=()
 for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps xprop:x11-utils xwininfo:x11-utils \
-    convert:imagemagick \
-    openbox:openbox; do
+    convert:imagemagick icewm:icewm; do
     command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
 if ((${#need[@]})); then
@@ -28,7 +28,7 @@ if ((${#need[@]})); then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
-[ -x build/bin/brisklet_gallery ] || cmake --build build --target brisklet_gallery -j3
+cmake --build build --target brisklet_gallery -j3 >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -76,7 +76,7 @@ for scale in 1 2; do
     pids+=("$xvfb")
     export DISPLAY=":$display"
     for _ in $(seq 50); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
-    openbox --sm-disable >/dev/null 2>&1 &
+    icewm >/dev/null 2>&1 &
     wm=$!
     pids+=("$wm")
     sleep 1
@@ -86,8 +86,16 @@ for scale in 1 2; do
     "$work/program/brisklet" &
     app=$!
     pids+=("$app")
-    # The window once it shows the demo DMS's log-on page.
-    id=$(xdotool search --sync --onlyvisible --name 'Demo DMS - Brisklet$' | head -n 1)
+    # The window once it shows the demo DMS's log-on page. (A search can fail while windows come
+    # and go, so it is simply repeated.)
+    id=""
+    for _ in $(seq 120); do
+        id=$(xdotool search --onlyvisible --name 'Demo DMS - Brisklet$' 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && xwininfo -id "$id" >/dev/null 2>&1 && break
+        id=""
+        sleep 0.5
+    done
+    [ -n "$id" ] || { echo "the main window did not show the demo DMS" >&2; exit 1; }
     xdotool windowsize "$id" $((1000 * scale)) $((660 * scale)) windowmove "$id" $((20 * scale)) $((40 * scale))
     sleep 6 # the page and its pictures settle
     shoot_window "$id" "$out/main-window$suffix.png"

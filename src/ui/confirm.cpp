@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 
 #include "tabs/browser_tab.h"
 #include "tabs/tab_host.h"

@@ -1,6 +1,7 @@
 #include "ui/engine_settings_dialog.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,6 +26,8 @@ EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent, kD
     using bars::MainText;
     setObjectName(QString::fromLatin1(kObjectName));
     setWindowTitle(ShortHint(MainText(QStringLiteral("MenuOptionsInternetExplorerHint"))));
+    // Wide enough for its caption beside the frame's buttons.
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 120);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);

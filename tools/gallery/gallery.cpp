@@ -46,19 +46,31 @@ bool Picture(QWidget* dialog, const QString& file) {
            clock.elapsed() < 5000)
         Wait(20);
     // The window manager's frame (when one runs), the focus and the first paint.
-    const auto framed = [dialog] {
-        return dialog->frameGeometry().height() > dialog->height() && dialog->isActiveWindow();
-    };
-    while (!framed() && clock.elapsed() < 3000) Wait(50);
-    Wait(300);
+    const auto framed = [dialog] { return dialog->frameGeometry().height() > dialog->height(); };
+    for (int tries = 0; !framed() && tries < 3; ++tries) {
+        // A window the window manager has not framed yet is shown once more.
+        clock.restart();
+        while (!framed() && clock.elapsed() < 2000) Wait(50);
+        if (!framed()) {
+            dialog->hide();
+            Wait(200);
+            dialog->show();
+        }
+    }
+    Wait(1200);  // Qt may know the frame from an earlier window before this one has its own
     QPixmap shot;
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QRect frame = dialog->frameGeometry();
         shot = dialog->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-        if (shot.deviceIndependentSize().toSize() == frame.size() &&
+        if (shot.deviceIndependentSize().toSize() == frame.size() && framed() &&
             frame.contains(dialog->geometry()))
             break;
-        Wait(200);
+        if (!framed() && attempt % 3 == 2) {
+            dialog->hide();
+            Wait(200);
+            dialog->show();
+        }
+        Wait(500);
     }
     const bool saved = shot.save(file);
     std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "FAILED", qPrintable(file), shot.width(),
@@ -120,8 +132,11 @@ int main(int argc, char** argv) {
     PopupPolicy policy(&options);
     platform::ScriptedBrowser engine;
 
-    QWidget owner;  // stands for the main window
+    // Stands for the main window: the dialogs belong to a window on the screen, as in the program.
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Brisklet"));
     owner.setGeometry(40, 40, 900, 600);
+    owner.show();
 
     int failed = 0;
     const auto save = [&](QWidget* dialog, const char* name) {
