@@ -42,7 +42,10 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACH
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 port=${DEMO_DMS_PORT:-8765}
-DEMO_DMS_PORT=$port scripts/demo-dms.sh >/dev/null
+# The demo DMS; a server started here is stopped at the end.
+server=$(DEMO_DMS_PORT=$port scripts/demo-dms.sh 2>&1 >/dev/null |
+    sed -n 's/.*(process \([0-9]*\),.*/\1/p')
+[ -n "$server" ] && pids+=("$server")
 # A private program folder whose brisk.ini names the demo DMS.
 mkdir -p "$work/program"
 cp build/bin/brisklet build/bin/brisklet_gallery "$work/program/"
