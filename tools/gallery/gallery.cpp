@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
         save(&dialog, "open");
     }
     {
-        const QString view = QDir::temp().filePath(QStringLiteral("brisklet-gallery.kgp"));
+        QTemporaryDir views;
+        const QString view = QDir(views.path()).filePath(QStringLiteral("Service desk.kgp"));
         TfrmKeeperGroup dialog(&owner, view);
         save(&dialog, "organize-view");
     }
@@ -219,7 +221,11 @@ int main(int argc, char** argv) {
         save(&dialog, "properties");
     }
     {
-        AddFavoriteDialog dialog(&owner, QDir::tempPath(), QStringLiteral("Vehicle stock"),
+        // A small favorites folder of its own.
+        QTemporaryDir favorites;
+        for (const char* name : {"Dealer portal", "Manufacturers", "Suppliers"})
+            QDir(favorites.path()).mkpath(QString::fromLatin1(name));
+        AddFavoriteDialog dialog(&owner, favorites.path(), QStringLiteral("Vehicle stock"),
                                  QStringLiteral("http://127.0.0.1:8765/vehicle.html"));
         save(&dialog, "add-favorite");
     }
