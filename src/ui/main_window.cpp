@@ -25,6 +25,7 @@
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
 #include "ui/mail_commands.h"
+#include "ui/page_command_wiring.h"
 #include "views/view_commands.h"
 
 #include <QAction>
@@ -194,6 +195,7 @@ void TfrmMain::FormCreate() {
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
+    new TPageCommands(this);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
