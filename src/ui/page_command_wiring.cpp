@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "browser/keeper_browser.h"
 #include "browser/nav_menus.h"
 #include "core/connect_once.h"
+#include "core/folders.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
@@ -88,6 +90,8 @@ void TPageCommands::ConnectCommands() {
     }
     bindSlot("mnuFileSendDesktopShortcut", [this] { mnuFileSendDesktopShortcutClick(); });
     bindSlot("tbFontSize", [this] { actSetMediumFontExecute(); });
+    for (const char* name : {"mnuFavoritesAdd", "tbAddFavorite"})
+        bindSlot(name, [this] { actAddToFavoritesExecute(); });
     for (const auto& [name, level] : kTextSizeItems)
         bindSlot(name, [this, level = level] { ChangeFont(level); });
 
@@ -99,6 +103,7 @@ void TPageCommands::ConnectCommands() {
     };
     bindMenu("pmFont", &TPageCommands::pmFontPopup);
     bindMenu("pmFontSize", &TPageCommands::pmFontPopup);
+    bindMenu("pmFavorites", &TPageCommands::pmFavoritesPopup);
     bindMenu("pmNavBack", &TPageCommands::pmNavBackPopup);
     bindMenu("pmNavForward", &TPageCommands::pmNavForwardPopup);
 }
@@ -156,6 +161,22 @@ void TPageCommands::pmNavForwardPopup(QMenu* menu) {
     });
 }
 
+void TPageCommands::actAddToFavoritesExecute() {
+    TBrowserTab* tab = ActiveTab();
+    if (!tab) return;
+    const QString folder = GetFavoritesFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    tab->AddToFavorites(folder);
+}
+
+void TPageCommands::pmFavoritesPopup(QMenu* menu) {
+    const TBrowserTab* tab = ActiveTab();
+    for (QAction* item : menu->actions()) {
+        if (item->objectName() == QLatin1String("mnuFavoritesAdd"))
+            item->setEnabled(tab && !tab->IsHomeTab());
+    }
+}
+
 void TPageCommands::mnuFileSendDesktopShortcutClick() {
     TBrowserTab* tab = ActiveTab();
     if (!tab || !tab->Browser() || !tab->Browser()->Engine()->hasDocument()) return;
@@ -166,12 +187,12 @@ void TPageCommands::mnuFileSendDesktopShortcutClick() {
     }
     // The user asked for a file that is not there: say so.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-        browsertexts::MainText(QStringLiteral("SaveFailed"),
-                               QStringLiteral("The page could not be saved as %1."))
-            .arg(desktop),
-        QMessageBox::Ok, window_);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        browsertexts::MainText(QStringLiteral("SaveFailed"),
+                                               QStringLiteral("The page could not be saved as %1."))
+                            .arg(desktop),
+                        QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("dlgDesktopShortcutFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -11,7 +11,8 @@ class TfrmMain;
 // The main window's commands that act on the page of the active tab: the edit commands, find,
 // save, page setup, print and print preview, properties, the desktop shortcut, view source, the
 // text size (View menu and the tool bar's drop-down, with check marks that follow the active
-// tab), and the history drop-downs of the Back and Forward buttons.
+// tab), adding the page to the favorites, and the history drop-downs of the Back and Forward
+// buttons.
 //
 // Every command calls the active tab's operation and does nothing without an active tab.
 // Commands are found by their actions' object names, in menus and tool bar alike, and wired
@@ -32,6 +33,11 @@ public:
     void pmNavForwardPopup(QMenu* menu);
     // "Send Shortcut to Desktop": a link file to the page on the desktop; failure is told.
     void mnuFileSendDesktopShortcutClick();
+    // "Add to Favorites": the active tab's add-favorite dialog, starting in the favorites folder
+    // (made when missing).
+    void actAddToFavoritesExecute();
+    // The Favorites menu opens: "Add to Favorites" is offered for any tab but the home tab.
+    void pmFavoritesPopup(QMenu* menu);
 
     // The level a text-size item stands for; -1 for any other action.
     static int TextSizeOfItem(const QAction* item);

@@ -23,23 +23,21 @@ TEST_F(PageCommandsE2eTest, CtrlCCopiesTheSelectedPageText) {
     ASSERT_TRUE(OpenWindowOn("/selected"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     TypeIntoPage(Qt::Key_C, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString("Alpha bravo charlie"),
-                              10000);
+    PC_WAIT_EQ(QGuiApplication::clipboard()->text(), QString("Alpha bravo charlie"), 10000);
 }
 
 TEST_F(PageCommandsE2eTest, CtrlCInAnInputFieldCopiesItsSelection) {
     ASSERT_TRUE(OpenWindowOn("/field"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     TypeIntoPage(Qt::Key_C, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString("words"), 10000);
+    PC_WAIT_EQ(QGuiApplication::clipboard()->text(), QString("words"), 10000);
 }
 
 TEST_F(PageCommandsE2eTest, CtrlFOpensTheFindBoxWhichFindsAWordOnThePage) {
     ASSERT_TRUE(OpenWindowOn("/selected"));
     TypeIntoPage(Qt::Key_F, Qt::ControlModifier);
     FindDialog* find = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((find = window_->findChild<FindDialog*>()) && find->isVisible(),
-                             5000);
+    PC_WAIT((find = window_->findChild<FindDialog*>()) && find->isVisible(), 5000);
     auto* text = find->findChild<QLineEdit*>(QStringLiteral("edtFind"));
     auto* next = find->findChild<QPushButton*>(QStringLiteral("cmdFindNext"));
     ASSERT_TRUE(text && next);
@@ -61,12 +59,11 @@ TEST_F(PageCommandsE2eTest, PrintPreviewShowsThePage) {
     ASSERT_TRUE(OpenWindowOn("/selected"));
     QPrintPreviewDialog* preview = nullptr;
     ClickMenuItem("tbMenuFile", {"pmFilePrintPreview"});
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (preview = window_->findChild<QPrintPreviewDialog*>()) && preview->isVisible(), 10000);
+    PC_WAIT((preview = window_->findChild<QPrintPreviewDialog*>()) && preview->isVisible(), 10000);
     // The preview has painted the page: it knows how many sheets it makes.
     auto* widget = preview->findChild<QPrintPreviewWidget*>();
     ASSERT_NE(widget, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(widget->pageCount() >= 1, 20000);
+    PC_WAIT(widget->pageCount() >= 1, 20000);
     preview->reject();
 }
 
@@ -75,10 +72,9 @@ TEST_F(PageCommandsE2eTest, PrintToAPdfFileWritesThePage) {
     const QString pdf = home_.path() + QStringLiteral("/page.pdf");
     QTest::mouseClick(ToolButton("tbPrint"), Qt::LeftButton);
     QPrintDialog* dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = window_->findChild<QPrintDialog*>()) && dialog->isVisible(),
-                             10000);
+    PC_WAIT((dialog = window_->findChild<QPrintDialog*>()) && dialog->isVisible(), 10000);
     PrintToFile(dialog, pdf);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 30000);
+    PC_WAIT(QFileInfo(pdf).size() > 0, 30000);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
@@ -91,25 +87,25 @@ TEST_F(PageCommandsE2eTest, TheBackDropDownListsTheVisitedPagesAndGoesToTheChose
     FollowLinkTo("/p4");
     const QStringList titles = OpenHistoryMenuAndChoose("tbBack", 3);
     EXPECT_EQ(titles, (QStringList{"Page 3", "Page 2", "Page 1", "DMS"}));
-    QTRY_COMPARE_WITH_TIMEOUT(ActiveUrl(), page("/p1"), 15000);
+    PC_WAIT_EQ(ActiveUrl(), page("/p1"), 15000);
     // Forward now lists the pages left behind, nearest first.
-    QTRY_VERIFY_WITH_TIMEOUT(ToolButton("tbForward")->isEnabled(), 10000);
+    PC_WAIT(ToolButton("tbForward")->isEnabled(), 10000);
     const QStringList ahead = OpenHistoryMenuAndChoose("tbForward", 2);
     EXPECT_EQ(ahead, (QStringList{"Page 2", "Page 3", "Page 4"}));
-    QTRY_COMPARE_WITH_TIMEOUT(ActiveUrl(), page("/p3"), 15000);
+    PC_WAIT_EQ(ActiveUrl(), page("/p3"), 15000);
 }
 
 TEST_F(PageCommandsE2eTest, TheBackAndForwardButtonsGoBackAndForward) {
     ASSERT_TRUE(OpenWindowOn("/p1"));
     FollowLinkTo("/p2");
     QToolButton* back = ToolButton("tbBack");
-    QTRY_VERIFY_WITH_TIMEOUT(back->isEnabled(), 10000);
+    PC_WAIT(back->isEnabled(), 10000);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(4, back->height() / 2));
-    QTRY_COMPARE_WITH_TIMEOUT(ActiveUrl(), page("/p1"), 15000);
+    PC_WAIT_EQ(ActiveUrl(), page("/p1"), 15000);
     QToolButton* forward = ToolButton("tbForward");
-    QTRY_VERIFY_WITH_TIMEOUT(forward->isEnabled(), 10000);
+    PC_WAIT(forward->isEnabled(), 10000);
     QTest::mouseClick(forward, Qt::LeftButton, {}, QPoint(4, forward->height() / 2));
-    QTRY_COMPARE_WITH_TIMEOUT(ActiveUrl(), page("/p2"), 15000);
+    PC_WAIT_EQ(ActiveUrl(), page("/p2"), 15000);
 }
 
 }  // namespace

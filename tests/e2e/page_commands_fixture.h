@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // Before the bars: their status bar accessor needs the whole type.
 #include "ui/bars/status_bar.h"
@@ -34,13 +35,34 @@
 #include "ui/bars/bars.h"
 #include "ui/main_window.h"
 
+// Waits until `cond` holds; a wait in vain fails the test and names the condition.
+#define PC_WAIT(cond, ms)                                                       \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, (ms))) \
+        << "waited in vain for: " #cond
+#define PC_WAIT_EQ(actual, expected, ms)                                       \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (actual) == (expected); }, (ms))) \
+        << "waited in vain for: " #actual " == " #expected "; it is "          \
+        << ::pagecommandstest::Printed(actual)
+
 namespace pagecommandstest {
+
+inline std::string Printed(const QString& text) {
+    return text.toStdString();
+}
+inline std::string Printed(const QStringList& list) {
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+template <typename T>
+std::string Printed(const T& value) {
+    return ::testing::PrintToString(value);
+}
 
 // A page whose whole area is a link to `next`.
 inline QString LinkedPage(int n, int next) {
-    return QStringLiteral("<html><head><title>Page %1</title></head><body style='margin:0'>"
-                          "<a href='/p%2' style='display:block;position:fixed;left:0;top:0;"
-                          "width:100%;height:100%'>Page %1, on to page %2</a></body></html>")
+    return QStringLiteral(
+               "<html><head><title>Page %1</title></head><body style='margin:0'>"
+               "<a href='/p%2' style='display:block;position:fixed;left:0;top:0;"
+               "width:100%;height:100%'>Page %1, on to page %2</a></body></html>")
         .arg(n)
         .arg(next);
 }
@@ -81,14 +103,14 @@ protected:
         return QTest::qWaitFor([&] { return loaded(page(path)); }, 30000);
     }
 
+public:
     TBrowserTab* ActiveTab() const { return window_->Tabs()->ActiveTab(); }
+    int TabCount() const { return window_->Tabs()->Count(); }
     QString ActiveUrl() const {
         TBrowserTab* tab = ActiveTab();
         return tab ? tab->CurrentURL() : QString();
     }
-    QWidget* PageInput() const {
-        return ActiveTab()->Browser()->Engine()->widget()->focusProxy();
-    }
+    QWidget* PageInput() const { return ActiveTab()->Browser()->Engine()->widget()->focusProxy(); }
     QToolButton* ToolButton(const char* name) const {
         return window_->Bars()->FindToolButton(QString::fromLatin1(name));
     }
@@ -100,7 +122,7 @@ protected:
         ActiveTab()->UIActivate();
         QWidget* input = PageInput();
         ASSERT_NE(input, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 5000);
+        PC_WAIT(input->hasFocus(), 5000);
         QTest::keyClick(input, key, modifiers);
     }
 
@@ -116,7 +138,7 @@ protected:
             QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
             if (QTest::qWaitFor(started, 1500)) break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(ActiveUrl() == target && ActiveTab()->LoadState() == 2, 15000);
+        PC_WAIT(ActiveUrl() == target && ActiveTab()->LoadState() == 2, 15000);
     }
 
     // Opens the drop-down menu of a button by a click (the arrow part of a split button, the
@@ -144,9 +166,8 @@ protected:
                               ? QPoint(button->width() - 3, button->height() / 2)
                               : button->rect().center();
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 6000);
-        EXPECT_TRUE(ran) << "the menu of " << button->objectName().toStdString()
-                         << " did not open";
+        PC_WAIT(!poll.isActive(), 6000);
+        EXPECT_TRUE(ran) << "the menu of " << button->objectName().toStdString() << " did not open";
     }
 
     // Clicks an item of an open menu, opening the submenus on the way: `path` names the
