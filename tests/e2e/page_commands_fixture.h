@@ -30,6 +30,7 @@
 #include "browser/keeper_browser.h"
 #include "e2e/window_fixture.h"
 #include "platform/engine/browser_engine.h"
+#include "support/menu_clicks.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
@@ -141,59 +142,11 @@ public:
         PC_WAIT(ActiveUrl() == target && ActiveTab()->LoadState() == 2, 15000);
     }
 
-    // Opens the drop-down menu of a button by a click (the arrow part of a split button, the
-    // whole of a menu button) and runs `inMenu` on it once it shows. The menu runs its own
-    // loop while it is open, so `inMenu` runs from a timer; a menu that never shows fails.
-    void WhileMenuOpen(QToolButton* button, std::function<void(QMenu*)> inMenu) {
-        ASSERT_NE(button, nullptr);
-        QPointer<QMenu> menu = button->menu();
-        ASSERT_FALSE(menu.isNull());
-        bool ran = false;
-        QTimer poll;
-        int waited = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (menu && menu->isVisible()) {
-                poll.stop();
-                ran = true;
-                inMenu(menu);
-                if (menu && menu->isVisible()) menu->close();
-            } else if ((waited += 10) > 5000) {
-                poll.stop();
-            }
-        });
-        poll.start(10);
-        const QPoint at = button->popupMode() == QToolButton::MenuButtonPopup
-                              ? QPoint(button->width() - 3, button->height() / 2)
-                              : button->rect().center();
-        QTest::mouseClick(button, Qt::LeftButton, {}, at);
-        PC_WAIT(!poll.isActive(), 6000);
-        EXPECT_TRUE(ran) << "the menu of " << button->objectName().toStdString() << " did not open";
+    static void WhileMenuOpen(QToolButton* button, const std::function<void(QMenu*)>& inMenu) {
+        testsupport::WhileMenuOpen(button, inMenu);
     }
-
-    // Clicks an item of an open menu, opening the submenus on the way: `path` names the
-    // submenus and then the item.
     static void ClickInMenu(QMenu* menu, const QStringList& path) {
-        for (int i = 0; i < path.size() && menu; ++i) {
-            QAction* item = nullptr;
-            for (QAction* a : menu->actions())
-                if (a->objectName() == path[i] || (a->menu() && a->menu()->objectName() == path[i]))
-                    item = a;
-            ASSERT_NE(item, nullptr) << path[i].toStdString();
-            ASSERT_TRUE(item->isVisible() && item->isEnabled()) << path[i].toStdString();
-            const QPoint at = menu->actionGeometry(item).center();
-            if (QMenu* sub = item->menu()) {
-                QTest::mouseMove(menu, at);
-                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-                if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 3000)) {
-                    ADD_FAILURE() << "submenu " << path[i].toStdString() << " did not open";
-                    return;
-                }
-                menu = sub;
-                continue;
-            }
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-        }
+        testsupport::ClickInMenu(menu, path);
     }
 
     // Opens the menu of a menu-bar (or tool-bar) button and clicks the item at `path`.
