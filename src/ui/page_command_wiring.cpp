@@ -44,6 +44,13 @@ constexpr std::array<std::pair<const char*, int>, 10> kTextSizeItems = {{
     {"pmFontSmallest", 0},
 }};
 
+// True for an action that belongs to a page (its context menu), not to the window's bars.
+bool InsidePage(const QAction* action) {
+    for (const QObject* o = action->parent(); o; o = o->parent())
+        if (qobject_cast<const TKeeperBrowser*>(o)) return true;
+    return false;
+}
+
 }  // namespace
 
 TPageCommands::TPageCommands(TfrmMain* window) : QObject(window), window_(window) {
@@ -62,11 +69,17 @@ TBrowserTab* TPageCommands::ActiveTab() const {
 
 void TPageCommands::ConnectCommands() {
     // Each command calls the active tab's operation of the same meaning.
-    const auto bind = [this](const char* name, void (TBrowserTab::*operation)()) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this,
-                                 [this, operation] {
-                                     if (TBrowserTab* tab = ActiveTab()) (tab->*operation)();
-                                 });
+    const auto bindSlot = [this](const char* name, auto slot) {
+        for (QAction* action : window_->findChildren<QAction*>(QString::fromLatin1(name))) {
+            // A page's own context menu has items of the same names; they act on their page.
+            if (!InsidePage(action))
+                ConnectOnce(action, kBoundProperty, &QAction::triggered, this, slot);
+        }
+    };
+    const auto bind = [this, bindSlot](const char* name, void (TBrowserTab::*operation)()) {
+        bindSlot(name, [this, operation] {
+            if (TBrowserTab* tab = ActiveTab()) (tab->*operation)();
+        });
     };
     for (const char* name : {"pmEditCut", "tbCut"}) bind(name, &TBrowserTab::Cut);
     for (const char* name : {"pmEditCopy", "tbCopy"}) bind(name, &TBrowserTab::Copy);
@@ -79,9 +92,6 @@ void TPageCommands::ConnectCommands() {
     bind("mnuProperties", &TBrowserTab::ShowProperties);
     for (const char* name : {"pmViewSource", "tbViewSource"}) bind(name, &TBrowserTab::ViewSource);
 
-    const auto bindSlot = [this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
-    };
     // The print dialog comes first.
     for (const char* name : {"pmFilePrint", "tbPrint"}) {
         bindSlot(name, [this] {

@@ -117,4 +117,22 @@ TEST_F(PageCommandsUiTest, PageButtonsOfACustomisedToolBarReachTheActiveTabOnce)
         QTest::qWaitFor([this] { return window_->findChild<FindDialog*>() != nullptr; }, 3000));
 }
 
+TEST_F(PageCommandsUiTest, ThePagesContextMenuActsOnceOnItsOwnPage) {
+    SetHost(QStringLiteral("dms.test"));
+    Open();
+    // Items of the page's menu share their names with the Edit menu's; each runs once.
+    for (TBrowserTab* tab : {Home(), OpenTab(QStringLiteral("http://page.test/"))}) {
+        ASSERT_TRUE(tab && EngineOf(tab)->hasDocument());
+        platform::ContextMenuInfo info;
+        info.globalPos = window_->mapToGlobal(QPoint(100, 100));
+        info.canCopy = info.canPaste = true;
+        EngineOf(tab)->scriptContextMenu(info);
+        QMenu* menu = tab->Browser()->ContextMenu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
+        testsupport::ClickInMenu(menu, {"pmEditPaste"});
+        EXPECT_EQ(EngineOf(tab)->editCommands(),
+                  QList<platform::EditCommand>{platform::EditCommand::Paste});
+    }
+}
+
 }  // namespace
