@@ -192,10 +192,10 @@ void TfrmMain::FormCreate() {
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
     WireBlocking();
+    new TPageCommands(this);
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
-    new TPageCommands(this);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
