@@ -840,6 +840,8 @@ void TBrowserTab::GoForward() {
 void TBrowserTab::Stop() {
     if (!browser_) return;
     LoadState_ = 2;
+    // A stopped navigation never completes: the next one is followed from its start.
+    PendingFrame_.reset();
     if (IsActiveTab()) host_->UpdateStatusIndicators();
     Engine()->stop();
 }

@@ -29,6 +29,7 @@
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
 #include "ui/mail_commands.h"
+#include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "views/view_commands.h"
 
@@ -197,6 +198,7 @@ void TfrmMain::FormCreate() {
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
     WireBlocking();
+    new TPageCommands(this);
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
