@@ -39,6 +39,19 @@ QString ByteSizeText(qint64 bytes) {
 }
 
 FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    if (path.startsWith(u':') || path.startsWith(QLatin1String("qrc:"))) {
+        // Built into the program: already in memory, of a size we chose.
+        bytes.clear();
+        QFile resource(path);
+        if (!resource.exists()) return {};
+        if (resource.size() > maxBytes)
+            return Refuse(FileReadStatus::TooLarge,
+                          QStringLiteral("it is larger than %1").arg(ByteSizeText(maxBytes)));
+        if (!resource.open(QIODevice::ReadOnly))
+            return Refuse(FileReadStatus::Failed, resource.errorString());
+        bytes = resource.readAll();
+        return {FileReadStatus::Read, QString(), 0};
+    }
     return ReadRegularFile(QFile::encodeName(path), maxBytes, bytes, nullptr);
 }
 
