@@ -97,6 +97,8 @@ int RunBrisklet(const QStringList& arguments) {
     ProcessServices services;
     // From the first setting written on, failures reach the user.
     FailureReports failures;
+    // Settings files set aside or that cannot be saved are told once, with where they are.
+    AppOptions()->ReportStoreProblems();
 
     SystemStartupTasks tasks;
     if (!ParseCommandLine(arguments, tasks)) return 0;

@@ -635,6 +635,8 @@ void TfrmMain::FormDestroy() {
     platform::BrowserEngine::setExternalCallPolicy({});
     TCVOptions* o = AppOptions();
     if (!o) return;
+    // Everything written from here on is one change, holding only what this window changed.
+    TCVOptions::TChangeBatch exitChanges(*o);
     Guarded([&] {
         if (popups_) popups_->SaveOnExit();
     });
