@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "blocking/list_match.h"
 #include "blocking/url_block_index.h"
@@ -26,6 +30,25 @@ struct BlockList {
     QStringList lines;
     blocking::TUrlBlockIndex index;
 };
+
+// A list still being built on a worker thread; it becomes the list in force when a request (or
+// anyone else asking for the list) first finds it done.
+struct PendingList {
+    std::promise<std::shared_ptr<const BlockList>> promise;
+    std::shared_future<std::shared_ptr<const BlockList>> result = promise.get_future().share();
+};
+
+// Holds the worker's builds back while a test asks for that. Never destroyed: a worker may still
+// be running when the process ends.
+struct BuildGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+};
+BuildGate& Gate() {
+    static auto* gate = new BuildGate;
+    return *gate;
+}
 
 QReadWriteLock& ListLock() {
     static QReadWriteLock lock;
@@ -48,9 +71,40 @@ std::atomic<qint32>& BlockedThisRun() {
     return count;
 }
 
+// The list being built, if any (under ListLock).
+std::shared_ptr<PendingList>& Pending() {
+    static std::shared_ptr<PendingList> pending;
+    return pending;
+}
+
 std::shared_ptr<const BlockList> CurrentList() {
-    QReadLocker locker(&ListLock());
-    return ListInForce();
+    for (;;) {
+        std::shared_ptr<PendingList> pending;
+        std::shared_future<std::shared_ptr<const BlockList>> result;
+        {
+            QReadLocker locker(&ListLock());
+            if (!Pending()) return ListInForce();
+            pending = Pending();
+            result = pending->result;
+        }
+        // A list is still being built: nobody is answered from the one it replaces, so a request
+        // made early at start-up waits here rather than passing unchecked.
+        std::shared_ptr<const BlockList> built = result.get();
+        QWriteLocker locker(&ListLock());
+        // Unless a newer list took its place meanwhile, the built one is now in force.
+        if (Pending() == pending) {
+            ListInForce() = std::move(built);
+            Pending().reset();
+        }
+    }
+}
+
+std::shared_ptr<const BlockList> BuildList(QStringList lines) {
+    auto list = std::make_shared<BlockList>();
+    list->lines = std::move(lines);
+    SortBlockList(list->lines);
+    list->index = blocking::TUrlBlockIndex(list->lines);
+    return list;
 }
 
 const TCVOptions* OptionsOr(const TCVOptions* options) {
@@ -67,16 +121,47 @@ void SortBlockList(QStringList& lines) {
 
 void SetUrlBlockList(const QStringList& lines) {
     // The index is built before the lock is taken: readers never wait for it.
-    auto list = std::make_shared<BlockList>();
-    list->lines = lines;
-    SortBlockList(list->lines);
-    list->index = blocking::TUrlBlockIndex(list->lines);
+    std::shared_ptr<const BlockList> list = BuildList(lines);
     std::shared_ptr<const BlockList> old;
+    std::shared_ptr<PendingList> replaced;
     {
         QWriteLocker locker(&ListLock());
         old = std::exchange(ListInForce(), std::move(list));
+        // A list still being built is older than this one and never comes into force.
+        replaced = std::exchange(Pending(), nullptr);
     }
     // The old list is freed here, outside the lock (or by the last request still using it).
+}
+
+void SetUrlBlockListInBackground(QStringList lines) {
+    auto pending = std::make_shared<PendingList>();
+    {
+        QWriteLocker locker(&ListLock());
+        Pending() = pending;
+    }
+    // Detached: the worker shares nothing with the rest of the program but the promise it keeps
+    // alive and the gate that is never destroyed.
+    std::thread([pending, lines = std::move(lines)]() mutable {
+        {
+            BuildGate& gate = Gate();
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            gate.opened.wait(lock, [&] { return !gate.held; });
+        }
+        try {
+            pending->promise.set_value(BuildList(std::move(lines)));
+        } catch (...) {
+            pending->promise.set_exception(std::current_exception());
+        }
+    }).detach();
+}
+
+void HoldUrlBlockListBuildsForTesting(bool hold) {
+    BuildGate& gate = Gate();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = hold;
+    }
+    gate.opened.notify_all();
 }
 
 QStringList UrlBlockList() {
@@ -137,7 +222,8 @@ void ApplyUrlBlocking(const TCVOptions* options) {
 }
 
 void StartUrlBlocking(const TCVOptions* options) {
-    SetUrlBlockList(LoadBlockFile(options));
+    // A long list takes a while to index; that happens beside the window being built.
+    SetUrlBlockListInBackground(LoadBlockFile(options));
     ApplyUrlBlocking(options);
 }
 

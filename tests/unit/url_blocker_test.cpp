@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,6 +33,7 @@ protected:
         options.SetInt(TCVIntOption::BlockCount, 0);
     }
     void TearDown() override {
+        HoldUrlBlockListBuildsForTesting(false);
         SetUrlBlockList({});
         SetUrlBlockingOn(false);
         platform::SetProgramFolderForTesting({});
@@ -91,6 +94,56 @@ TEST_F(UrlBlockerTest, SwitchFollowsTheStoredSettingAndStartUpLoadsTheFile) {
     EXPECT_TRUE(UrlBlockingOn());
     EXPECT_EQ(UrlBlockList(), QStringList({"$a.host/ok", "a.host", "b.host"}));
     EXPECT_TRUE(BlockUrlRequest("http://b.host/"));
+}
+
+TEST_F(UrlBlockerTest, RequestsBeforeTheStoredListIsReadyWaitForItAndAreChecked) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "b.host\r\n$ads.host/ok\r\nads.host\r\n");
+    options.SetBool(TCVBoolOption::UseUrlBlocking, true);
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlocking(&options);
+    EXPECT_TRUE(UrlBlockingOn());
+
+    // Requests on the engine's thread and a look at the list, all made while it is being built.
+    auto blocked =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://ads.host/x"); });
+    auto exempt =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://ads.host/ok/1"); });
+    auto lines = std::async(std::launch::async, [] { return UrlBlockList(); });
+    EXPECT_EQ(blocked.wait_for(300ms), std::future_status::timeout) << "answered unchecked";
+    EXPECT_EQ(exempt.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(lines.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(GetUrlsBlockedThisRun(), 0);
+
+    HoldUrlBlockListBuildsForTesting(false);
+    ASSERT_EQ(blocked.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(exempt.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(lines.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(blocked.get());
+    EXPECT_FALSE(exempt.get());
+    EXPECT_EQ(lines.get(), QStringList({"$ads.host/ok", "ads.host", "b.host"}));
+    EXPECT_TRUE(BlockUrlRequest("https://b.host/"));
+    EXPECT_EQ(GetUrlsBlockedThisRun(), 2);
+}
+
+TEST_F(UrlBlockerTest, AListSetWhileTheStoredOneIsBuiltWinsOverIt) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "stored.host\r\n");
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlocking(&options);
+    // The user's list from the dialog is set while the stored one is still held back.
+    SetUrlBlockList({"chosen.host"});
+    SetUrlBlockingOn(true);
+    EXPECT_TRUE(BlockUrlRequest("http://chosen.host/"));
+    HoldUrlBlockListBuildsForTesting(false);
+    // The older list, once built, never comes into force.
+    EXPECT_FALSE(BlockUrlRequest("http://stored.host/"));
+    EXPECT_EQ(UrlBlockList(), QStringList({"chosen.host"}));
+    SetUrlBlockListInBackground({"later.host"});
+    EXPECT_TRUE(BlockUrlRequest("http://later.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://stored.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://chosen.host/"));
+    EXPECT_EQ(UrlBlockList(), QStringList({"later.host"}));
 }
 
 TEST_F(UrlBlockerTest, CountIsAddedToTheStoredTotalOnce) {
