@@ -167,11 +167,49 @@ void BM_BuildIndex(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(blocking::TUrlBlockIndex(list).size());
 }
 
+// The whole replacement as the dialog's OK makes it: copy, sort and index.
+void BM_SetUrlBlockList(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    for (auto _ : state) SetUrlBlockList(list);
+    SetUrlBlockList({});
+}
+
+// What start-up pays on its own thread for the stored list: the hand-over to the worker.
+// Waiting for the list to be ready is not counted (so the iterations are fixed).
+void BM_SetUrlBlockListInBackground(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    for (auto _ : state) {
+        SetUrlBlockListInBackground(list);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(UrlBlockList().size());
+        state.ResumeTiming();
+    }
+    SetUrlBlockList({});
+}
+
+// A request made at once after the hand-over: it waits for the list to be ready.
+void BM_FirstRequestAfterBackgroundStart(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    SetUrlBlockingOn(true);
+    for (auto _ : state) {
+        SetUrlBlockListInBackground(list);
+        benchmark::DoNotOptimize(BlockUrlRequest(QStringLiteral("http://dms.example.local/")));
+    }
+    SetUrlBlockList({});
+    SetUrlBlockingOn(false);
+}
+
 BENCHMARK(BM_PlainScan)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_PreparedScan)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Index)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_BlockUrlRequest)->Arg(2000)->Arg(100000);
 BENCHMARK(BM_BuildIndex)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUrlBlockList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUrlBlockListInBackground)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstRequestAfterBackgroundStart)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -113,10 +113,30 @@ const TCVOptions* OptionsOr(const TCVOptions* options) {
 
 }  // namespace
 
+namespace {
+
+// The same order as QString::compare without regard to case, with plain ASCII (nearly every
+// block list line) compared here: Qt's general comparison folds every character through the
+// Unicode tables, which makes it most of the time a long list takes.
+bool LessIgnoringCase(const QString& a, const QString& b) {
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        char16_t d = q[i].unicode();
+        if (c >= 0x80 || d >= 0x80) return a.compare(b, Qt::CaseInsensitive) < 0;
+        if (c >= 'A' && c <= 'Z') c = char16_t(c + 32);
+        if (d >= 'A' && d <= 'Z') d = char16_t(d + 32);
+        if (c != d) return c < d;
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
+
 void SortBlockList(QStringList& lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
 }
 
 void SetUrlBlockList(const QStringList& lines) {

@@ -345,4 +345,26 @@ TEST(UrlBlockIndexTest, FilesEntriesUnderWordsPiecesOrNothing) {
     EXPECT_EQ(blocking::TUrlBlockIndex().FirstMatch("http://x/"), -1);
 }
 
+TEST(SortBlockListTest, OrdersAsTheCaseBlindComparisonDoes) {
+    // Letters, digits and punctuation on both sides of the case gap, prefixes and characters
+    // outside ASCII (the Kelvin sign folds to "k").
+    RandomLists gen(4711);
+    static const QString alphabet = QString::fromUtf8("aAbBzZ09_[]^`{}.$*?/-éÉ\u212Akß");
+    for (int round = 0; round < 200; ++round) {
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            QString line;
+            const int length = gen.pick(6);
+            for (int k = 0; k < length; ++k) line += alphabet.at(gen.pick(int(alphabet.size())));
+            lines << line;
+        }
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        SortBlockList(lines);
+        ASSERT_EQ(lines, expected);
+    }
+}
+
 }  // namespace
