@@ -1,5 +1,6 @@
 #include "blocking/url_blocker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,30 @@ std::shared_ptr<const BlockList> BuildList(QStringList lines) {
     return list;
 }
 
+// Makes the list `lines()` gives on a worker thread, and makes it the list in force once a
+// request finds it done; until then requests wait for it.
+void BuildInBackground(std::function<QStringList()> lines) {
+    auto pending = std::make_shared<PendingList>();
+    {
+        QWriteLocker locker(&ListLock());
+        Pending() = pending;
+    }
+    // Detached: the worker shares nothing with the rest of the program but the promise it keeps
+    // alive and the gate that is never destroyed.
+    std::thread([pending, lines = std::move(lines)] {
+        {
+            BuildGate& gate = Gate();
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            gate.opened.wait(lock, [&] { return !gate.held; });
+        }
+        try {
+            pending->promise.set_value(BuildList(lines()));
+        } catch (...) {
+            pending->promise.set_exception(std::current_exception());
+        }
+    }).detach();
+}
+
 const TCVOptions* OptionsOr(const TCVOptions* options) {
     return options ? options : AppOptions();
 }
@@ -154,25 +180,7 @@ void SetUrlBlockList(const QStringList& lines) {
 }
 
 void SetUrlBlockListInBackground(QStringList lines) {
-    auto pending = std::make_shared<PendingList>();
-    {
-        QWriteLocker locker(&ListLock());
-        Pending() = pending;
-    }
-    // Detached: the worker shares nothing with the rest of the program but the promise it keeps
-    // alive and the gate that is never destroyed.
-    std::thread([pending, lines = std::move(lines)]() mutable {
-        {
-            BuildGate& gate = Gate();
-            std::unique_lock<std::mutex> lock(gate.mutex);
-            gate.opened.wait(lock, [&] { return !gate.held; });
-        }
-        try {
-            pending->promise.set_value(BuildList(std::move(lines)));
-        } catch (...) {
-            pending->promise.set_exception(std::current_exception());
-        }
-    }).detach();
+    BuildInBackground([lines = std::move(lines)]() mutable { return std::move(lines); });
 }
 
 void HoldUrlBlockListBuildsForTesting(bool hold) {
@@ -214,7 +222,11 @@ QString BlockFilePath(const TCVOptions* options) {
     return GetDataFolder(OptionsOr(options)) + QLatin1String(kBlockFileName);
 }
 
-QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
+namespace {
+
+// The block file's path, once an older file beside the program or the "DefData" copy has been
+// put there when the data folder had none.
+QString PrepareBlockFile(const TCVOptions* options) {
     const QString path = BlockFilePath(options);
     if (!QFileInfo::exists(path)) {
         const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
@@ -226,8 +238,14 @@ QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
             QFile::copy(seed, path);
         }
     }
+    return path;
+}
+
+}  // namespace
+
+QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
     TListFileState state = TListFileState::Missing;
-    QStringList lines = TCVOptions::ReadUserListFile(path, state);
+    QStringList lines = TCVOptions::ReadUserListFile(PrepareBlockFile(options), state);
     if (ok) *ok = state != TListFileState::Unreadable;
     return lines;
 }
@@ -242,8 +260,24 @@ void ApplyUrlBlocking(const TCVOptions* options) {
 }
 
 void StartUrlBlocking(const TCVOptions* options) {
-    // A long list takes a while to index; that happens beside the window being built.
-    SetUrlBlockListInBackground(LoadBlockFile(options));
+    // A long list takes a while to read and index; that happens beside the window being built.
+    BuildInBackground([path = PrepareBlockFile(options)] {
+        TListFileState state = TListFileState::Missing;
+        QStringList lines = TCVOptions::ReadListFile(path, &state);
+        if (state == TListFileState::Unreadable) {
+            // Told on the program's own thread, the way every unreadable list is told.
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [path] {
+                        TListFileState again = TListFileState::Missing;
+                        TCVOptions::ReadUserListFile(path, again);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return lines;
+    });
     ApplyUrlBlocking(options);
 }
 

@@ -46,8 +46,9 @@ bool BlockUrlRequest(const QString& address);
 
 // Sets the switch from the stored "UseUrlBlocking".
 void ApplyUrlBlocking(const TCVOptions* options = nullptr);
-// Start-up: loads the block file into the list (indexed in the background, see
-// SetUrlBlockListInBackground) and applies the stored switch.
+// Start-up: loads the block file into the list and applies the stored switch. The file is read
+// and indexed on a worker thread (requests wait for it, as with SetUrlBlockListInBackground); a
+// file that cannot be read gives an empty list and is reported on the program's own thread.
 void StartUrlBlocking(const TCVOptions* options = nullptr);
 // The stored total plus this run's blocks, as the block list dialog shows it.
 qint32 UrlBlockTotal(const TCVOptions* options = nullptr);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -124,6 +125,26 @@ TEST_F(UrlBlockerTest, RequestsBeforeTheStoredListIsReadyWaitForItAndAreChecked)
     EXPECT_EQ(lines.get(), QStringList({"$ads.host/ok", "ads.host", "b.host"}));
     EXPECT_TRUE(BlockUrlRequest("https://b.host/"));
     EXPECT_EQ(GetUrlsBlockedThisRun(), 2);
+}
+
+TEST_F(UrlBlockerTest, AnUnreadableStoredListIsToldOnTheProgramsThreadAndLeftAlone) {
+    QStringList told;
+    TCVOptions::SetFailureReporter([&](const QString& message) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        told << message;
+    });
+    SetUrlBlockList({"old.host"});
+    SetUrlBlockingOn(true);
+    // A folder where the file belongs opens nowhere.
+    ASSERT_TRUE(QDir().mkpath(BlockFilePath(&options)));
+    StartUrlBlocking(&options);
+    EXPECT_EQ(UrlBlockList(), QStringList());
+    EXPECT_FALSE(BlockUrlRequest("http://old.host/"));
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(BlockFilePath(&options))))
+        << told.first().toStdString();
+    EXPECT_TRUE(QFileInfo(BlockFilePath(&options)).isDir());
+    TCVOptions::SetFailureReporter({});
 }
 
 TEST_F(UrlBlockerTest, AListSetWhileTheStoredOneIsBuiltWinsOverIt) {
