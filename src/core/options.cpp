@@ -515,22 +515,19 @@ QStringList TCVOptions::ReadListFile(const QString& path, TListFileState* state,
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
     const QString text = core::DecodeFileText(bytes);
 
+    // Lines are cut out of the text whole: long lists are read on the start-up path.
     QStringList lines;
-    QString current;
-    bool pending = false;  // characters (or an empty line) since the last line end
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines << current;
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current += c;
-            pending = true;
-        }
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype start = 0;  // first character after the last line end
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = view[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines << view.sliced(start, i - start).toString();
+        if (c == u'\r' && i + 1 < size && view[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
-    if (pending) lines << current;
+    if (start < size) lines << view.sliced(start).toString();
     return lines;
 }
 
