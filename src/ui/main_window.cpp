@@ -458,6 +458,9 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
     switch (item.kind) {
         case HandedOverItem::Kind::None:
             return;
+        case HandedOverItem::Kind::Refused:
+            RefuseScriptAddress(this, item.target);
+            return;
         case HandedOverItem::Kind::Address:
             tabs_->OpenAddress(item.target, newTab);
             return;
