@@ -564,6 +564,11 @@ TListMatch TfrmMain::CheckPopupUrl(const QString& url) {
     return popups_ ? popups_->CheckPopupUrl(url) : lmNone;
 }
 
+void TfrmMain::NoteUnrequestedPopup(const QString&) {
+    // Told as an unrequested popup: the address is the page's choice and says nothing useful.
+    if (popups_) popups_->NotePopupBlocked(QString());
+}
+
 void TfrmMain::SweepDiscardedTabsAfter(int delayMs) {
     tabs_->SweepDiscardedTabsAfter(delayMs);
 }
