@@ -39,6 +39,24 @@ protected:
               });
             </script></body></html>)html");
         server_.serve("/child", "<html><head><title>Child</title></head><body>c</body></html>");
+        // Tells the server it is about to spin (the request completes first), then spins for
+        // longer than the test needs (not for ever: its process would be of no use afterwards
+        // to the site's later pages in this test program).
+        server_.serve("/spin", R"html(<html><head><title>Spin</title></head><body><script>
+              window.addEventListener('load', function () {
+                setTimeout(function () {
+                  var x = new XMLHttpRequest();
+                  x.open('GET', '/spinning', false);
+                  x.send();
+                  var end = Date.now() + 8000;
+                  while (Date.now() < end) {}
+                }, 0);
+              });
+            </script></body></html>)html");
+        server_.serve("/spinning", "spinning");
+        server_.serve("/ping", R"html(<html><head><title>Ping</title></head><body><script>
+              document.title = 'Pong';
+            </script></body></html>)html");
         options_->SetBool(TCVBoolOption::PopupKeeperNotify, false);
     }
 
@@ -53,6 +71,7 @@ protected:
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
         }();
+        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2);
         return tabs;
     }
 };
@@ -76,8 +95,10 @@ TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWind
     ASSERT_NE(stormTab, tabs->HomeTab());
     ticker.start();
     QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 30000);
+    EXPECT_EQ(stormTab->TitleText(), QStringLiteral("Storm done"));
     // Whatever the engine still had queued arrives now.
     QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 500, 10000);
+    EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
     ticker.stop();
     EXPECT_EQ(tabs->Count(), 2);
     EXPECT_LT(longestGap, 500) << "the window stood still for " << longestGap << " ms";
@@ -88,7 +109,36 @@ TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWind
     QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
     QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 10000);
+    EXPECT_EQ(tabs->Count(), 3);
     EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
+}
+
+TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
+    TTabManager* tabs = OpenWindowOnDms();
+    ASSERT_FALSE(HasFatalFailure());
+
+    tabs->OpenAddress(foreign("/spin"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(server_.requests().contains("/spinning"), 30000);
+    ASSERT_TRUE(server_.requests().contains("/spinning"))
+        << server_.requests().join(' ').toStdString();
+
+    // Each round: a new DMS tab and a page of the DMS in the home tab.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer clock;
+        clock.start();
+        TBrowserTab* tab = nullptr;
+        if (round == 0) {
+            tabs->OpenAddress(page("/ping"), true);
+            tab = tabs->ActiveTab();
+        } else {
+            tab = tabs->HomeTab();
+            tab->NavigateTab(page("/ping"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QStringLiteral("Pong"), 20000);
+        EXPECT_EQ(tab->TitleText(), QStringLiteral("Pong"));
+        EXPECT_LT(clock.elapsed(), 1000) << "the DMS page took " << clock.elapsed() << " ms";
+    }
 }
 
 }  // namespace
