@@ -42,13 +42,21 @@ TListMatch PopupPolicy::CheckPopupUrl(const QString& address) {
 
 void PopupPolicy::NotePopupBlocked(const QString& address) {
     ++blockedThisRun_;
-    if (soundOn_) blocking::PlaySoundFileAsync(BlockSoundPath());
+    constexpr qint64 kSoundGapMs = 1000;
+    if (soundOn_ && (!lastSound_.isValid() || lastSound_.elapsed() >= kSoundGapMs)) {
+        lastSound_.start();
+        blocking::PlaySoundFileAsync(BlockSoundPath());
+    }
     emit flashPopupBlocked();
-    if (notifyOn_) emit noticeRequested(address);
+    if (notifyOn_ && !noticeOutstanding_) {
+        noticeOutstanding_ = true;
+        emit noticeRequested(address);
+    }
     emit statusChanged();
 }
 
 void PopupPolicy::NoticeClosed(bool dontShowAgain) {
+    noticeOutstanding_ = false;
     if (dontShowAgain) options()->SetBool(TCVBoolOption::PopupKeeperNotify, false);
     notifyOn_ = !dontShowAgain;
 }

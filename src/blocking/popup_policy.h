@@ -5,6 +5,7 @@
 // counted and its sound played here, while the status picture and the notice are the window's,
 // asked for through signals in the order they happen.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,10 @@ public:
     // Whether a blocked popup is announced with a notice (not stored here: the options dialog
     // stores it itself, the notice's own box through NoticeClosed).
     bool PopupNotifyOn() const { return notifyOn_; }
-    void SetPopupNotifyOn(bool on) { notifyOn_ = on; }
+    void SetPopupNotifyOn(bool on) {
+        notifyOn_ = on;
+        noticeOutstanding_ = false;
+    }
 
     qint32 PopupsBlockedThisRun() const { return blockedThisRun_; }
 
@@ -46,6 +50,8 @@ public:
     // list has been loaded in this run, nothing is blocked.
     TListMatch CheckPopupUrl(const QString& address);
     // One blocked popup: counted, the sound played, then the picture and the notice asked for.
+    // A page that opens windows in a loop gets one notice until it is closed, and one sound a
+    // second at most; every block is still counted and flashed.
     void NotePopupBlocked(const QString& address);
     // The notice has closed; with its "don't show again" box ticked no further notice is shown
     // and the stored choice is cleared.
@@ -86,6 +92,8 @@ private:
     bool unrequestedBlocking_ = false;
     bool soundOn_ = false;
     bool notifyOn_ = false;
+    bool noticeOutstanding_ = false;
+    QElapsedTimer lastSound_;
     qint32 blockedThisRun_ = 0;
     std::optional<QStringList> list_;
     bool listReadable_ = true;

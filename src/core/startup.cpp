@@ -2,6 +2,7 @@
 
 #include "core/ini_document.h"
 #include "core/options.h"
+#include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/system/default_browser.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -67,6 +70,8 @@ bool BringToFront(QWidget* mainWindow) {
 
 HandedOverItem ClassifyHandedOver(const QString& text) {
     if (text.isEmpty()) return {};
+    // Before looking for a file: a file named like a script address must not be opened as one.
+    if (IsScriptAddress(text)) return {HandedOverItem::Kind::Refused, text};
     const QFileInfo info(text);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         // A pipe, device or socket: reading it could wait for ever or never end.
@@ -101,8 +106,70 @@ HandedOverItem ClassifyHandedOver(const QString& text) {
             TCVOptions::ReportRefusedFile(text, read.reason);
             return {};
         }
-        return {HandedOverItem::Kind::Document,
-                ini.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"))};
+        const QString address =
+            ini.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
+        if (IsScriptAddress(address)) return {HandedOverItem::Kind::Refused, address};
+        return {HandedOverItem::Kind::Document, address};
     }
     return {HandedOverItem::Kind::Document, text};
+}
+
+bool IsScriptAddress(const QString& address) {
+    // As a browser reads an address: blanks and control characters around it are dropped, and
+    // tabs and line breaks anywhere ("java\tscript:" is "javascript:").
+    qsizetype begin = 0;
+    qsizetype end = address.size();
+    while (begin < end && address.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && address.at(end - 1).unicode() <= 0x20) --end;
+    QString scheme;
+    bool colon = false;
+    for (qsizetype i = begin; i < end && !colon; ++i) {
+        const char16_t ch = address.at(i).unicode();
+        if (ch == u'\t' || ch == u'\n' || ch == u'\r') continue;
+        if (ch == u':') {
+            colon = true;
+            continue;
+        }
+        const bool letter = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        const bool other = (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' || ch == u'.';
+        // Not a scheme (a plain word, a path, a host): nothing that runs.
+        if (!letter && !(other && !scheme.isEmpty())) return false;
+        scheme += QChar(ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch);
+    }
+    if (!colon) return false;
+    if (scheme.isEmpty()) return false;
+    static const char* const kScriptSchemes[] = {"javascript", "vbscript",   "jscript",
+                                                 "livescript", "ecmascript", "mocha",
+                                                 "data",       "blob",       "filesystem"};
+    for (const char* known : kScriptSchemes)
+        if (scheme == QLatin1String(known)) return true;
+    // "view-source:" shows what it wraps; it is as harmful as that address.
+    if (scheme == QLatin1String("view-source")) {
+        return IsScriptAddress(address.mid(address.indexOf(u':') + 1));
+    }
+    return false;
+}
+
+bool RefuseScriptAddress(QWidget* parent, const QString& address) {
+    if (!IsScriptAddress(address)) return false;
+    // The box that is up or about to come up; a burst of refusals adds no second one.
+    static QPointer<QMessageBox> pending;
+    if (pending) return true;
+    const TStringLoader* loader = StringLoader();
+    QString text =
+        loader ? loader->GetText(QStringLiteral("MAIN"), QStringLiteral("ScriptAddressRefused"))
+               : QStringLiteral("ScriptAddressRefused");
+    // Long script addresses are shortened; the box only has to say which one it was.
+    QString shown = address.trimmed();
+    if (shown.size() > 80) shown = shown.left(77) + QStringLiteral("...");
+    text = text.arg(shown);
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kProductName), text,
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("scriptAddressRefusedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    pending = box;
+    QObject::connect(box, &QMessageBox::finished, box, [] { pending = nullptr; });
+    QTimer::singleShot(0, box, [box] { box->open(); });
+    return true;
 }

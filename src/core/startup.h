@@ -47,10 +47,11 @@ bool BringToFront(QWidget* mainWindow);
 // What a handed-over text names.
 struct HandedOverItem {
     enum class Kind {
-        None,     // empty text: nothing to open
-        Address,  // not an existing file: opened as an address
-        View,     // an existing ".kgp" file: opened as a view
-        Document  // another existing file (a ".url" file gives its address): shown in a tab
+        None,      // empty text: nothing to open
+        Address,   // not an existing file: opened as an address
+        View,      // an existing ".kgp" file: opened as a view
+        Document,  // another existing file (a ".url" file gives its address): shown in a tab
+        Refused    // an address that would run as script in the page it lands in: not opened
     };
     Kind kind = Kind::None;
     QString target;  // the address, the view's path, or what the tab shows
@@ -58,7 +59,21 @@ struct HandedOverItem {
 
 // Sorts a handed-over text: an existing file whose name ends in ".kgp" (any case) is a view;
 // an existing ".url" file stands for the value "URL" of its section "InternetShortcut"; another
-// existing file is shown as it is; anything else is an address. Files that cannot be used are
-// refused (nothing to open) and the user is told why: a pipe, device or socket, a view larger
-// than 16 MB, a shortcut larger than 1 MB or unreadable.
+// existing file is shown as it is; anything else is an address. A script address, given
+// directly or as a ".url" file's address, is refused (its target is the refused address). Files
+// that cannot be used are refused (nothing to open) and the user is told why: a pipe, device or
+// socket, a view larger than 16 MB, a shortcut larger than 1 MB or unreadable.
 HandedOverItem ClassifyHandedOver(const QString& text);
+
+// Whether an address would run as script, or as a document made up by whoever wrote it, in the
+// page it is opened in: "javascript:", "vbscript:", "data:" and the other script-bearing
+// schemes, in any letter case, with the blanks and control characters a browser ignores around
+// and inside the scheme. Addresses that come from outside the program (another program, a
+// shortcut or view file, a favorite, a list) are never opened when this says yes.
+bool IsScriptAddress(const QString& address);
+
+// Refuses an address that came from outside the program when it is a script address: tells the
+// user in a box over `parent` (posted, so it never opens inside an engine's or a caller's
+// callback; while one such box is open no other is stacked on it) and answers true. Answers
+// false, and shows nothing, for any other address.
+bool RefuseScriptAddress(QWidget* parent, const QString& address);

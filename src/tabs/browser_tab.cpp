@@ -161,6 +161,12 @@ void TBrowserTab::Connect() {
     connect(browser_, &TKeeperBrowser::OnNextNewExternal, this,
             [this] { NextNewExternal_ = true; });
     connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { NextNewPopup_ = true; });
+    // What the DMS page asked for its next window is for that page only: another page shown in
+    // the tab (another site perhaps) must not have its window sent out of the program.
+    WhenDocumentLeft(engine, this, [this] {
+        NextNewExternal_ = false;
+        NextNewPopup_ = false;
+    });
     connect(browser_, &TKeeperBrowser::OnUserLoggedOn, this, &TBrowserTab::HandleUserLoggedOn);
     connect(browser_, &TKeeperBrowser::OnUserLoggedOff, this, &TBrowserTab::HandleUserLoggedOff);
     connect(browser_, &TKeeperBrowser::OnDocumentCompleteWrapper, this,
@@ -309,6 +315,7 @@ void TBrowserTab::HandleNewWindow2(platform::NewWindowRequest* request) {
         OpenNewWindowExternally(request);
         return;
     }
+    if (RefuseUnrequestedWindow(Engine(), host_, request)) return;
 
     QPointer<TBrowserTab> self(this);
     TBrowserTab* tab = host_->TabForNewWindow();

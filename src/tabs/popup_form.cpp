@@ -143,6 +143,11 @@ TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore*
     connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { nextNewPopup_ = true; });
     connect(browser_, &TKeeperBrowser::OnNextNewExternal, this,
             [this] { nextNewExternal_ = true; });
+    // The page's wishes for its next window end with the page.
+    WhenDocumentLeft(engine, this, [this] {
+        nextNewExternal_ = false;
+        nextNewPopup_ = false;
+    });
 }
 
 TPopupForm::~TPopupForm() = default;
@@ -235,6 +240,7 @@ void TPopupForm::HandleNewWindow2(platform::NewWindowRequest* request) {
         OpenNewWindowExternally(request);
         return;
     }
+    if (RefuseUnrequestedWindow(Engine(), host_, request)) return;
     QPointer<TPopupForm> self(this);
     TBrowserTab* tab = host_ ? host_->TabForNewWindow() : nullptr;
     if (!self) return;

@@ -14,7 +14,6 @@ class NewWindowRequest;
 class TBrowserTab;
 class PageIconCache;
 
-
 // What a browser tab needs of the window that holds it (the main window). Tabs call only these;
 // everything else about the window stays hidden from them. All calls run on the user-interface
 // thread and may be made from inside an engine event, so none of them may open a modal dialog
@@ -41,6 +40,9 @@ public:
     // The popup check of a pending tab's first address; a block has been signalled to the user
     // (or is being signalled) by the time it returns lmBlocked.
     virtual TListMatch CheckPopupUrl(const QString& url) = 0;
+    // A window a page asked for without the user's gesture was refused: counted and shown as a
+    // blocked popup. `url` may be empty.
+    virtual void NoteUnrequestedPopup(const QString& url) { (void)url; }
     // Closes every discarded tab after the delay (each call schedules its own sweep).
     virtual void SweepDiscardedTabsAfter(int delayMs) = 0;
 

@@ -5,6 +5,7 @@
 #include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/options.h"
+#include "core/startup.h"
 #include "core/string_loader.h"
 #include "search/text_utils.h"
 #include "tabs/browser_tab.h"
@@ -224,6 +225,9 @@ void TTabManager::OpenAddress(const QString& text, bool newTab) {
 
 TBrowserTab* TTabManager::OpenListedUrl(const QString& url, const QString& name, TBrowserTab* tab,
                                         bool completeIcon) {
+    // Views and lists come from files anybody may have written: never script in a page.
+    if (RefuseScriptAddress(window_, url.startsWith(QLatin1Char('*')) ? url.mid(1) : url))
+        return nullptr;
     if (!tab) tab = switches_.OpenNewInForeground ? NewOrReuseTab() : BackgroundTab();
     if (!tab) return nullptr;
     if (completeIcon) tab->SetCompleteIconOnLoad(true);
@@ -364,6 +368,11 @@ void TTabManager::ConnectCommands(QObject* root) {
             QPointer<TTabManager> self(this);
             const TOpenRequest request = ShowOpenDialog(window_, QStringList());
             if (!self || !request.accepted) return;
+            QString address = request.address;
+            if (search::IsShortcutFile(address) && QFileInfo(address).isFile()) {
+                address = search::ReadShortcutUrl(address);
+                if (RefuseScriptAddress(window_, address)) return;
+            }
             TBrowserTab* tab = ActiveTab();
             if (request.newTab) {
                 tab = NewOrReuseTab();
@@ -374,9 +383,6 @@ void TTabManager::ConnectCommands(QObject* root) {
             }
             if (!tab) return;
             tab->Stop();
-            QString address = request.address;
-            if (search::IsShortcutFile(address) && QFileInfo(address).isFile())
-                address = search::ReadShortcutUrl(address);
             tab->NavigateTab(address);
         });
     }
@@ -680,8 +686,10 @@ TBrowserTab* TTabManager::ClickedTabLookup() {
 void TTabManager::OnLinkDropped(int tabIndex, const QString& text) {
     clickedTab_ = tabIndex;
     QString address = text.trimmed();
-    if (search::IsShortcutFile(address) && QFileInfo(address).isFile())
+    if (search::IsShortcutFile(address) && QFileInfo(address).isFile()) {
         address = search::ReadShortcutUrl(address);
+        if (RefuseScriptAddress(window_, address)) return;
+    }
     if (address.isEmpty() || tabIndex < 0) return;
     TBrowserTab* tab = TabAt(strip_->PageOfTab(tabIndex));
     if (!tab) return;

@@ -460,6 +460,9 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
     switch (item.kind) {
         case HandedOverItem::Kind::None:
             return;
+        case HandedOverItem::Kind::Refused:
+            RefuseScriptAddress(this, item.target);
+            return;
         case HandedOverItem::Kind::Address:
             tabs_->OpenAddress(item.target, newTab);
             return;
@@ -561,6 +564,11 @@ void TfrmMain::OpenInExternalBrowser(const QString& url) {
 
 TListMatch TfrmMain::CheckPopupUrl(const QString& url) {
     return popups_ ? popups_->CheckPopupUrl(url) : lmNone;
+}
+
+void TfrmMain::NoteUnrequestedPopup(const QString&) {
+    // Told as an unrequested popup: the address is the page's choice and says nothing useful.
+    if (popups_) popups_->NotePopupBlocked(QString());
 }
 
 void TfrmMain::SweepDiscardedTabsAfter(int delayMs) {

@@ -138,6 +138,7 @@ public:
                                              const platform::NewWindowRequest& request) override;
     void OpenInExternalBrowser(const QString& url) override;
     TListMatch CheckPopupUrl(const QString& url) override;
+    void NoteUnrequestedPopup(const QString& url) override;
     void SweepDiscardedTabsAfter(int delayMs) override;
     void SetLoggedOn(bool loggedOn) override;
     bool IsShuttingDown() const override { return shuttingDown_; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/engine/engine_process.h"
 #include "support/test_env.h"
 
 namespace testsupport {
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             "--disable-gpu --disable-background-networking --disable-component-update "
             "--no-first-run --disable-sync");
+#if BRISKLET_TEST_APP_KIND != 1
+    // The engine runs with the program's own process switches.
+    platform::PrepareEngineProcess();
+#endif
     testing::InitGoogleTest(&argc, argv);
     // The whole test program runs with HOME and XDG folders of its own.
     static testsupport::ScopedTestHome home;

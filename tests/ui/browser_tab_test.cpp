@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,7 @@ public:
         checkedPopupUrls.append(url);
         return popupAnswer;
     }
+    void NoteUnrequestedPopup(const QString& url) override { unrequestedPopups.append(url); }
     void SweepDiscardedTabsAfter(int delayMs) override { sweepDelays.append(delayMs); }
     // What the window's sweep does: close every discarded tab, from the last to the first.
     void Sweep() {
@@ -148,6 +150,7 @@ public:
     QPointer<ScriptedBrowser> popupEngine;
     QStringList externalUrls;
     QStringList checkedPopupUrls;
+    QStringList unrequestedPopups;
     QList<int> sweepDelays;
     QList<bool> loggedOn;
     int mayGoOnCleared = 0;
@@ -489,6 +492,82 @@ TEST_F(BrowserTabTest, NextNewExternalHandsTheNextWindowToTheSystemBrowser) {
     QTRY_VERIFY(!receiver);
     EXPECT_EQ(host_->newWindowTabs, 0);
     EXPECT_EQ(strip_->PageCount(), 1);
+}
+
+TEST_F(BrowserTabTest, ThePagesWishForItsNextWindowEndsWhenThePageIsLeft) {
+    // What the page asked for, then what the tab did before the next window: only a move inside
+    // the same document keeps the wish.
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedBrowser*)> then;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another site", [](ScriptedBrowser* e) { e->scriptNavigate("http://evil.example/"); },
+         false},
+        {"another DMS page", [](ScriptedBrowser* e) { e->scriptNavigate("http://dms.example/b"); },
+         false},
+        {"an error page",
+         [](ScriptedBrowser* e) { e->scriptFailedNavigate("http://gone.example/", 404); }, false},
+        {"a move inside the page",
+         [](ScriptedBrowser* e) { e->scriptSameDocumentNavigation("http://dms.example/#part"); },
+         true},
+        {"a frame",
+         [](ScriptedBrowser* e) {
+             e->scriptFrameNavigate(platform::kSubFrame, "http://ads.example/", "ad", false);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const char* call : {"NextNewExternal", "NextNewPopup"}) {
+            SCOPED_TRACE(std::string(c.name) + " / " + call);
+            TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/"));
+            ScriptedBrowser* engine = EngineOf(tab);
+            host_->externalUrls.clear();
+            host_->popupWindowUrls.clear();
+            engine->scriptExternalCall(QString::fromLatin1(call));
+            ASSERT_TRUE(tab->NextNewExternal() || tab->NextNewPopup());
+            c.then(engine);
+            EXPECT_EQ(tab->NextNewExternal() || tab->NextNewPopup(), c.kept);
+
+            const QString address = QStringLiteral("smb://evil.example/share/evil.desktop");
+            engine->scriptNewWindow(address);
+            const QStringList& went = QLatin1String(call) == QLatin1String("NextNewExternal")
+                                          ? host_->externalUrls
+                                          : host_->popupWindowUrls;
+            EXPECT_EQ(went, c.kept ? QStringList{address} : QStringList());
+        }
+    }
+}
+
+TEST_F(BrowserTabTest, PagesOfOtherSitesOpenWindowsOnlyForAUsersGesture) {
+    platform::BrowserEngine::setExternalCallPolicy(
+        [](const QUrl& url) { return url.host() == QLatin1String("dms.example"); });
+    struct Case {
+        const char* opener;
+        bool gesture;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://dms.example/", false, true},  // the DMS keeps its freedom
+        {"http://dms.example/", true, true},       {"http://foreign.example/", true, true},
+        {"http://foreign.example/", false, false}, {"about:blank", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.gesture ? " with a click" : " by itself"));
+        TBrowserTab* tab = LoadedTab(QString::fromLatin1(c.opener));
+        const int tabsBefore = host_->newWindowTabs;
+        const qsizetype notedBefore = host_->unrequestedPopups.size();
+        platform::BrowserEngine* target =
+            EngineOf(tab)->scriptNewWindow(QStringLiteral("http://pop.example/ad"),
+                                           platform::NewWindowRequest::Kind::Window, c.gesture);
+        EXPECT_EQ(target != nullptr, c.opened);
+        EXPECT_EQ(host_->newWindowTabs - tabsBefore, c.opened ? 1 : 0);
+        EXPECT_EQ(host_->unrequestedPopups.size() - notedBefore, c.opened ? 0 : 1);
+        if (!c.opened) {
+            EXPECT_EQ(host_->unrequestedPopups.last(), "http://pop.example/ad");
+        }
+    }
 }
 
 // --- Locked tabs ---

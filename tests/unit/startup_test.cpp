@@ -114,6 +114,58 @@ TEST(ClassifyHandedOver, SortsTextsIntoAddressesViewsAndFiles) {
     }
 }
 
+TEST(ClassifyHandedOver, ScriptAddressesAreRefusedWhetherGivenOrInAShortcut) {
+    QTemporaryDir dir;
+    const QString shortcut = dir.filePath("evil.url");
+    ASSERT_TRUE(WriteFile(shortcut, "[InternetShortcut]\r\nURL= JavaScript:alert(1)\r\n"));
+    // A file whose name reads as a script address is not opened as a file either.
+    const QString named = "javascript:alert(2)";
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(WriteFile(dir.filePath(named), "x"));
+
+    using Kind = HandedOverItem::Kind;
+    const std::pair<QString, QString> cases[] = {
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {shortcut, "JavaScript:alert(1)"},
+        {named, named},
+        {"data:text/html,<script>alert(1)</script>", "data:text/html,<script>alert(1)</script>"},
+    };
+    for (const auto& [text, target] : cases) {
+        const HandedOverItem item = ClassifyHandedOver(text);
+        EXPECT_EQ(item.kind, Kind::Refused) << text.toStdString();
+        EXPECT_EQ(item.target, target) << text.toStdString();
+    }
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
+
+TEST(IsScriptAddress, ScriptSchemesInAnyDisguiseAndNothingElse) {
+    const std::pair<const char*, bool> cases[] = {
+        {"javascript:alert(1)", true},
+        {"JAVASCRIPT:alert(1)", true},
+        {"  \x01javascript:alert(1)", true},  // leading blanks and controls are dropped
+        {"java\tscr\nipt:alert(1)", true},    // so are tabs and line breaks inside
+        {"vbscript:msgbox(1)", true},
+        {"VBScript:msgbox(1)", true},
+        {"livescript:x", true},
+        {"data:text/html,<script>alert(1)</script>", true},
+        {"DATA:text/html;base64,PHNjcmlwdD4=", true},
+        {"blob:http://dms.example/1234", true},
+        {"view-source:javascript:alert(1)", true},
+        {"view-source:https://dms.example/", false},
+        {"https://dms.example/javascript:x", false},
+        {"http://dms.example/?u=javascript:alert(1)", false},
+        {"dms.example", false},
+        {"javascript", false},
+        {"/home/user/javascript:x", false},
+        {"java script:alert(1)", false},  // a space inside is not a scheme
+        {"file:///home/user/page.html", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& [text, script] : cases)
+        EXPECT_EQ(IsScriptAddress(QString::fromUtf8(text)), script) << text;
+}
+
 class DefaultBrowserTest : public ::testing::Test {
 protected:
     testsupport::ScopedTestHome home;

@@ -202,6 +202,8 @@ public:
     using ExternalCallPolicy = std::function<bool(const QUrl& pageUrl)>;
     static void setExternalCallPolicy(ExternalCallPolicy policy);
     static bool externalCallAllowed(const QUrl& pageUrl);
+    // Whether the address is a page of the DMS server: the policy above names exactly those.
+    static bool isDmsPage(const QUrl& pageUrl) { return externalCallAllowed(pageUrl); }
 
 signals:
     // May cancel: set *cancel to true. A later handler sees what an earlier one decided.

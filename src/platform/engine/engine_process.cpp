@@ -9,7 +9,7 @@ namespace platform {
 void PrepareEngineProcess() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const QList<QByteArray> given = flags.split(' ');
-    for (const QByteArray& flag : {QByteArrayLiteral("--process-per-site")}) {
+    for (const QByteArray& flag : {QByteArrayLiteral("--site-per-process")}) {
         if (given.contains(flag)) continue;
         if (!flags.isEmpty()) flags += ' ';
         flags += flag;

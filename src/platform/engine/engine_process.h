@@ -2,10 +2,13 @@
 
 namespace platform {
 
-// Engine switches that must be in place before the application object exists. Pages of one
-// site share a renderer process, so many DMS tabs cost about what one does; switches the user
-// set in QTWEBENGINE_CHROMIUM_FLAGS are kept. When they switch the GPU off ("--disable-gpu"),
-// pages are also shown in software (QT_QUICK_BACKEND=software, unless a backend was chosen).
+// Engine switches that must be in place before the application object exists. Every site has
+// renderer processes of its own, so a page of another site that hangs (or is hostile) never
+// stalls the DMS. Pages of one site are not forced into one process either: a page that hangs
+// would take every later page of its site with it, the DMS's too, until the program ends.
+// Switches the user set in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+// When they switch the GPU off ("--disable-gpu"), pages are also shown in software
+// (QT_QUICK_BACKEND=software, unless a backend was chosen).
 void PrepareEngineProcess();
 
 }  // namespace platform
