@@ -57,16 +57,16 @@ TEST_P(EngineProcessTest, SwitchesAreAddedAndTheUsersKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EngineProcessTest,
     ::testing::Values(
-        SwitchCase{"nothing given", std::nullopt, std::nullopt, "--process-per-site", std::nullopt},
+        SwitchCase{"nothing given", std::nullopt, std::nullopt, "--site-per-process", std::nullopt},
         SwitchCase{"the GPU switched off: pages are shown in software", QByteArray("--disable-gpu"),
-                   std::nullopt, "--disable-gpu --process-per-site", QByteArray("software")},
+                   std::nullopt, "--disable-gpu --site-per-process", QByteArray("software")},
         SwitchCase{"a backend the user chose is kept", QByteArray("--disable-gpu"),
-                   QByteArray("rhi"), "--disable-gpu --process-per-site", QByteArray("rhi")},
+                   QByteArray("rhi"), "--disable-gpu --site-per-process", QByteArray("rhi")},
         SwitchCase{"a switch only named like it", QByteArray("--disable-gpu-compositing"),
-                   std::nullopt, "--disable-gpu-compositing --process-per-site", std::nullopt},
-        SwitchCase{"process-per-site given once stays once",
-                   QByteArray("--process-per-site --disable-gpu"), std::nullopt,
-                   "--process-per-site --disable-gpu", QByteArray("software")}),
+                   std::nullopt, "--disable-gpu-compositing --site-per-process", std::nullopt},
+        SwitchCase{"site-per-process given once stays once",
+                   QByteArray("--site-per-process --disable-gpu"), std::nullopt,
+                   "--site-per-process --disable-gpu", QByteArray("software")}),
     [](const ::testing::TestParamInfo<SwitchCase>& param) {
         return "Case" + std::to_string(param.index);
     });
