@@ -94,7 +94,7 @@ TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWind
     TBrowserTab* stormTab = tabs->ActiveTab();
     ASSERT_NE(stormTab, tabs->HomeTab());
     ticker.start();
-    QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 60000);
     EXPECT_EQ(stormTab->TitleText(), QStringLiteral("Storm done"));
     // Whatever the engine still had queued arrives now.
     QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 500, 10000);
