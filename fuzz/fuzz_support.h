@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,13 +26,13 @@ inline void Fail(const char* what, const char* file, int line) {
 #define FUZZ_CHECK(condition) \
     ((condition) ? void(0) : ::fuzzsupport::Fail(#condition, __FILE__, __LINE__))
 
-// One application object for the whole run; some readers need one (events, codecs).
+// One application object for the whole run; some readers need one (events, codecs). It is never
+// destroyed: libFuzzer ends the process with exit(), when Qt's own objects may be gone already.
 inline void EnsureApplication() {
     static int argc = 1;
     static char name[] = "brisklet_fuzz";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
 // A folder of this run's own, in memory when the system offers one.

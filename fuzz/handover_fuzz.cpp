@@ -101,18 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     client.flush();
 
+    // Every text is handed over; the answers come in order, all of them unless the connection
+    // was dropped (this side may then lose the last ones while it still writes).
     QByteArray answers;
     const qsizetype wanted = qsizetype(expected.answers.size()) * 4;
     FUZZ_CHECK(RunUntil([&] {
         answers += client.readAll();
+        if (texts.size() < expected.texts.size()) return false;
         if (expected.dropped) return client.state() == QLocalSocket::UnconnectedState;
-        return answers.size() >= wanted && texts.size() >= expected.texts.size();
+        return answers.size() >= wanted;
     }));
     answers += client.readAll();
-    FUZZ_CHECK(answers.size() == wanted);
-    for (size_t i = 0; i < expected.answers.size(); ++i)
-        FUZZ_CHECK(qFromLittleEndian<quint32>(answers.constData() + 4 * i) == expected.answers[i]);
     FUZZ_CHECK(texts == expected.texts);
+    FUZZ_CHECK(answers.size() % 4 == 0);
+    FUZZ_CHECK(expected.dropped ? answers.size() <= wanted : answers.size() == wanted);
+    for (qsizetype i = 0; i < answers.size() / 4; ++i)
+        FUZZ_CHECK(qFromLittleEndian<quint32>(answers.constData() + 4 * i) == expected.answers[i]);
 
     client.abort();
     server->setHandler({});

@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckSameContent(doc, IniDocument::fromText(text));
     CheckSameContent(doc, IniDocument::fromBytes(text.toUtf8()));
 
-    // A value set reads back as set (the value with its blanks trimmed, as a reader sees it).
-    const QStringList sections = doc.sectionNames();
-    const QString section = sections.isEmpty() ? QStringLiteral("Fuzz") : sections.last();
+    // A value set reads back as set, in a section the file may already hold.
+    const QString section = QStringLiteral("Fuzz");
     doc.setValue(section, QStringLiteral("FuzzKey"), QStringLiteral("value"));
     FUZZ_CHECK(doc.value(section, QStringLiteral("FuzzKey")) == QStringLiteral("value"));
     const IniDocument reread = IniDocument::fromText(doc.toText());
