@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <random>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "blocking/list_match.h"
 #include "blocking/url_block_index.h"
 #include "blocking/url_blocker.h"
+#include "core/options.h"
 #include "core/pattern_match.h"
 
 namespace {
@@ -167,11 +170,65 @@ void BM_BuildIndex(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(blocking::TUrlBlockIndex(list).size());
 }
 
+// The whole replacement as the dialog's OK makes it: copy, sort and index.
+void BM_SetUrlBlockList(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    for (auto _ : state) SetUrlBlockList(list);
+    SetUrlBlockList({});
+}
+
+// What start-up pays on its own thread for the stored list: the hand-over to the worker.
+// Waiting for the list to be ready is not counted (so the iterations are fixed).
+void BM_SetUrlBlockListInBackground(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    for (auto _ : state) {
+        SetUrlBlockListInBackground(list);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(UrlBlockList().size());
+        state.ResumeTiming();
+    }
+    SetUrlBlockList({});
+}
+
+// A request made at once after the hand-over: it waits for the list to be ready.
+void BM_FirstRequestAfterBackgroundStart(benchmark::State& state) {
+    const QStringList& list = ListOf(int(state.range(0)));
+    SetUrlBlockingOn(true);
+    for (auto _ : state) {
+        SetUrlBlockListInBackground(list);
+        benchmark::DoNotOptimize(BlockUrlRequest(QStringLiteral("http://dms.example.local/")));
+    }
+    SetUrlBlockList({});
+    SetUrlBlockingOn(false);
+}
+
+// Reading the stored block file at start-up, on the program's own thread.
+void BM_ReadBlockFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("block.dat"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("no temporary file");
+            return;
+        }
+        for (const QString& line : ListOf(int(state.range(0)))) file.write(line.toUtf8() + "\r\n");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(TCVOptions::ReadListFile(path).size());
+}
+
 BENCHMARK(BM_PlainScan)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_PreparedScan)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Index)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_BlockUrlRequest)->Arg(2000)->Arg(100000);
 BENCHMARK(BM_BuildIndex)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlockFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUrlBlockList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUrlBlockListInBackground)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstRequestAfterBackgroundStart)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,10 +4,18 @@
 1. Start-up: from process start to the home page's load event (the page reports it to the
    benchmark's own server), median of N warm starts each.
 2. Memory: proportional set size (PSS) summed over the program and its engine processes with
-   10 DMS tabs open (Brisklet: the home tab plus 9 addresses handed over; bare: 10 views).
+   10 and with 30 DMS tabs open (Brisklet: the home tab plus the other addresses handed over;
+   bare: one view each), and the memory each tab past the tenth adds.
 
-Usage: whole_bench.py BUILD_BIN_DIR [--runs N]
-Prints the medians and the ratios Brisklet / bare.
+Both are measured in two display modes, the programs taking turns within each:
+- offscreen: Qt's offscreen platform;
+- display: a virtual X display (Xvfb 1280x1024, a window manager when openbox is installed)
+  with a private D-Bus session bus and the AT-SPI accessibility bus running on it, as on a
+  desktop.
+
+Usage: whole_bench.py BUILD_BIN_DIR [--runs N] [--memory-runs N] [--mode offscreen|display]
+       [--only startup|memory] [--block-list N]
+Prints the medians and the ratios Brisklet / bare for each mode.
 """
 import argparse
 import http.server
@@ -72,20 +80,120 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-def fresh_home():
+def fresh_home(mode):
     home = tempfile.mkdtemp(prefix="brisk-bench-")
-    env = dict(os.environ)
+    env = dict(mode.env)
     for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
                      ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"),
                      ("XDG_RUNTIME_DIR", "runtime")):
         os.makedirs(os.path.join(home, sub), mode=0o700)
         env[var] = os.path.join(home, sub)
     env["HOME"] = home
-    env["QT_QPA_PLATFORM"] = "offscreen"
     env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu --disable-background-networking"
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     return home, env
+
+
+def write_block_list(env, entries):
+    """A block file of `entries` lines of the shapes people keep, in the program's data folder."""
+    folder = os.path.join(env["XDG_DATA_HOME"], "Marrowby", "brisk")
+    os.makedirs(folder, exist_ok=True)
+    words = ("ads", "banner", "track", "pixel", "stats", "promo", "click", "metrics")
+    with open(os.path.join(folder, "block.dat"), "w") as f:
+        for i in range(entries):
+            host = "%s%d.example%d.com" % (words[i % len(words)], i, i % 500)
+            shape = i % 10
+            if shape < 5:
+                f.write(host + "\n")
+            elif shape < 7:
+                f.write("*.%s/*\n" % host.split(".", 1)[1])
+            elif shape < 9:
+                f.write("%s/%s/\n" % (host, words[i % 7]))
+            else:
+                f.write("*%s%d*\n" % (words[i % 5], i))
+
+
+class Mode:
+    """Where the programs show their windows: offscreen, or a virtual X display with a window
+    manager, a private session bus and the accessibility bus."""
+
+    def __init__(self, name):
+        self.name = name
+        self.env = dict(os.environ)
+        self.procs = []
+        self.note = ""
+
+    def __enter__(self):
+        if self.name == "offscreen":
+            self.env["QT_QPA_PLATFORM"] = "offscreen"
+            return self
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        for var in ("WAYLAND_DISPLAY", "QT_ACCESSIBILITY", "NO_AT_BRIDGE"):
+            self.env.pop(var, None)
+        read_end, write_end = os.pipe()
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.__exit__()
+            sys.exit("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
+        if os.path.exists(launcher):
+            self.procs.append(subprocess.Popen([launcher, "--launch-immediately"], env=self.env,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+            self.note += "AT-SPI bus %s" % ("up" if self.wait_for_a11y_bus() else "NOT up")
+        else:
+            self.note += "no AT-SPI bus launcher"
+        if shutil.which("openbox"):
+            self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+            self.note += ", openbox %s" % ("up" if self.wait_for_window_manager() else "NOT up")
+        else:
+            self.note += ", no window manager"
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.procs = []
+
+    def poll(self, cmd, want=None, timeout=10):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                out = subprocess.run(cmd, env=self.env, capture_output=True, timeout=5)
+                if out.returncode == 0 and (want is None or want in out.stdout):
+                    return True
+            except (OSError, subprocess.TimeoutExpired):
+                return False
+            time.sleep(0.1)
+        return False
+
+    def wait_for_a11y_bus(self):
+        return self.poll(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"], b"unix:")
+
+    def wait_for_window_manager(self):
+        if not shutil.which("xprop"):
+            time.sleep(1)
+            return True
+        return self.poll(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], b"window id")
 
 
 def program_folder(bin_dir, host):
@@ -118,9 +226,9 @@ def process_tree(pid):
     return tree
 
 
-def pss_kib(pid):
+def pss_kib(pids):
     total = 0
-    for p in process_tree(pid):
+    for p in pids:
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
@@ -158,30 +266,33 @@ def hand_over(runtime_dir, address):
     s.close()
 
 
-def run(cmd, env, server, expected, timeout=60):
+def launch(cmd, env, server):
     server.loaded.clear()
     start = time.monotonic()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return proc, start
 
 
-def startup(args, server, host):
-    """Warm starts, as people meet them every morning: each program gets a home of its own that
-    one unmeasured start has already set up (the engine's profile, the settings)."""
-    results = {"brisklet": [], "bare": []}
+def startup(args, mode, server, host, variants):
+    """Warm starts, as people meet them every morning: each variant gets a home of its own that
+    one unmeasured start has already set up (the engine's profile, the settings). `variants`
+    maps a name to (program, block list entries or None); they take turns."""
+    results = {name: [] for name in variants}
     homes, folders = {}, {}
-    for name in ("bare", "brisklet"):
-        homes[name] = fresh_home()
-        folders[name] = program_folder(args.bin_dir, host) if name == "brisklet" else None
+    for name, (program, entries) in variants.items():
+        homes[name] = fresh_home(mode)
+        folders[name] = program_folder(args.bin_dir, host) if program == "brisklet" else None
+        if entries is not None:
+            write_block_list(homes[name][1], entries)
     try:
         for i in range(args.runs + 1):
-            for name in ("bare", "brisklet"):
+            for name, (program, _) in variants.items():
                 _, env = homes[name]
-                if name == "brisklet":
+                if program == "brisklet":
                     cmd = [os.path.join(folders[name], "brisklet")]
                 else:
                     cmd = [os.path.join(args.bin_dir, "bare_browser"), "http://%s/" % host]
-                proc, start = run(cmd, env, server, 1)
+                proc, start = launch(cmd, env, server)
                 ok = server.wait_loaded(1, 60)
                 if ok and i > 0:
                     results[name].append(server.loaded[0] - start)
@@ -196,54 +307,104 @@ def startup(args, server, host):
     return results
 
 
-def memory(args, server, host):
-    results = {"brisklet": [], "bare": []}
-    addresses = ["http://%s/?tab=%d" % (host, i) for i in range(10)]
-    for i in range(args.runs):
-        for name in ("bare", "brisklet"):
-            home, env = fresh_home()
-            folder = None
-            if name == "brisklet":
-                folder = program_folder(args.bin_dir, host)
-                proc, _ = run([os.path.join(folder, "brisklet")], env, server, 10)
-                if not server.wait_loaded(1, 60):
-                    sys.exit("brisklet never loaded its home tab")
-                for address in addresses[1:]:
-                    hand_over(env["XDG_RUNTIME_DIR"], address)
-            else:
-                proc, _ = run([os.path.join(args.bin_dir, "bare_browser")] + addresses, env, server, 10)
-            ok = server.wait_loaded(10, 90)
-            time.sleep(3)  # let the engine processes settle before counting
-            if ok:
-                results[name].append(pss_kib(proc.pid))
-            stop(proc)
-            shutil.rmtree(home, ignore_errors=True)
-            if folder:
-                shutil.rmtree(folder, ignore_errors=True)
-            if not ok:
-                sys.exit("%s did not load 10 pages" % name)
+def memory_once(args, mode, server, host, name, tabs):
+    """PSS of the whole process tree and of the program's own process with `tabs` DMS tabs."""
+    addresses = ["http://%s/?tab=%d" % (host, i) for i in range(tabs)]
+    home, env = fresh_home(mode)
+    folder = None
+    try:
+        if name == "brisklet":
+            folder = program_folder(args.bin_dir, host)
+            proc, _ = launch([os.path.join(folder, "brisklet")], env, server)
+            if not server.wait_loaded(1, 60):
+                stop(proc)
+                sys.exit("brisklet never loaded its home tab")
+            for address in addresses[1:]:
+                hand_over(env["XDG_RUNTIME_DIR"], address)
+        else:
+            proc, _ = launch([os.path.join(args.bin_dir, "bare_browser")] + addresses, env,
+                             server)
+        ok = server.wait_loaded(tabs, 30 + 6 * tabs)
+        time.sleep(3)  # let the engine processes settle before counting
+        result = (pss_kib(process_tree(proc.pid)), pss_kib([proc.pid])) if ok else None
+        stop(proc)
+        if not ok:
+            sys.exit("%s did not load %d pages" % (name, tabs))
+        return result
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def memory(args, mode, server, host):
+    """{(name, tabs): [(total KiB, main process KiB)]}, the programs taking turns."""
+    results = {}
+    for _ in range(args.memory_runs):
+        for tabs in (10, 30):
+            for name in ("bare", "brisklet"):
+                results.setdefault((name, tabs), []).append(
+                    memory_once(args, mode, server, host, name, tabs))
     return results
+
+
+def median_of(values, index):
+    return statistics.median(v[index] for v in values)
+
+
+def report_mode(args, mode, server, host):
+    print("== %s%s (load %s)" % (mode.name, " (%s)" % mode.note if mode.note else "",
+                                 " ".join(open("/proc/loadavg").read().split()[:3])),
+          flush=True)
+    if args.only != "memory":
+        variants = {"bare": ("bare", None), "brisklet": ("brisklet", None)}
+        if args.block_list:
+            variants = {"bare": ("bare", None), "brisklet": ("brisklet", 0),
+                        "brisklet+list": ("brisklet", args.block_list)}
+        r = startup(args, mode, server, host, variants)
+        b, p = statistics.median(r["brisklet"]), statistics.median(r["bare"])
+        print("start-up to the home page's load event, median of %d: brisklet %.3f s, bare %.3f s,"
+              " ratio %.2f" % (args.runs, b, p, b / p), flush=True)
+        if args.block_list:
+            listed = statistics.median(r["brisklet+list"])
+            print("start-up with a %d-entry block list: %.3f s, %+.0f ms against an empty list"
+                  % (args.block_list, listed, (listed - b) * 1000), flush=True)
+    if args.only != "startup":
+        r = memory(args, mode, server, host)
+        for tabs in (10, 30):
+            b, p = r[("brisklet", tabs)], r[("bare", tabs)]
+            print("PSS with %d DMS tabs, median of %d: brisklet %.1f MiB (own process %.1f), "
+                  "bare %.1f MiB (own process %.1f), ratio %.2f"
+                  % (tabs, args.memory_runs, median_of(b, 0) / 1024, median_of(b, 1) / 1024,
+                     median_of(p, 0) / 1024, median_of(p, 1) / 1024,
+                     median_of(b, 0) / median_of(p, 0)), flush=True)
+        per_tab = {}
+        for name in ("brisklet", "bare"):
+            per_tab[name] = [(m30[0] - m10[0]) / 20 / 1024 for m10, m30 in
+                             zip(r[(name, 10)], r[(name, 30)])]
+        b, p = statistics.median(per_tab["brisklet"]), statistics.median(per_tab["bare"])
+        print("memory per extra tab (10 -> 30 tabs), median of %d: brisklet %.2f MiB, "
+              "bare %.2f MiB, ratio %.2f" % (args.memory_runs, b, p, b / p if p else float("nan")),
+              flush=True)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin_dir")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=5, help="start-up pairs")
+    parser.add_argument("--memory-runs", type=int, default=3)
+    parser.add_argument("--mode", choices=("offscreen", "display"), action="append",
+                        help="display mode(s); both when not given")
     parser.add_argument("--only", choices=("startup", "memory"))
+    parser.add_argument("--block-list", type=int, default=0, metavar="ENTRIES",
+                        help="also start Brisklet with a block list this long (and an empty one)")
     args = parser.parse_args()
     server = Server()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     host = "127.0.0.1:%d" % server.server_address[1]
-    if args.only != "memory":
-        r = startup(args, server, host)
-        b, p = statistics.median(r["brisklet"]), statistics.median(r["bare"])
-        print("start-up to the home page's load event, median of %d: brisklet %.3f s, bare %.3f s,"
-              " ratio %.2f" % (args.runs, b, p, b / p))
-    if args.only != "startup":
-        r = memory(args, server, host)
-        b, p = statistics.median(r["brisklet"]), statistics.median(r["bare"])
-        print("PSS with 10 DMS tabs, median of %d: brisklet %.1f MiB, bare %.1f MiB, ratio %.2f"
-              % (args.runs, b / 1024, p / 1024, b / p))
+    for name in args.mode or ("offscreen", "display"):
+        with Mode(name) as mode:
+            report_mode(args, mode, server, host)
 
 
 if __name__ == "__main__":

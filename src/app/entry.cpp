@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -62,6 +63,12 @@ FailureReports::~FailureReports() {
 }
 
 void FailureReports::Report(const QString& message) {
+    // Workers report too; the queue and the boxes belong to the window's thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { Report(message); }, Qt::QueuedConnection);
+        return;
+    }
     // Standard error as well: the box may be shown long after, or the session may be ending.
     qWarning("Brisklet: %s", qUtf8Printable(message));
     if (!showBoxes_ || pending_.contains(message)) return;
@@ -97,6 +104,8 @@ int RunBrisklet(const QStringList& arguments) {
     ProcessServices services;
     // From the first setting written on, failures reach the user.
     FailureReports failures;
+    // Settings files set aside or that cannot be saved are told once, with where they are.
+    AppOptions()->ReportStoreProblems();
 
     SystemStartupTasks tasks;
     if (!ParseCommandLine(arguments, tasks)) return 0;

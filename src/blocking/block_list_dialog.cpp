@@ -20,6 +20,7 @@
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "ui/dialog_flags.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ bool LessIgnoringCase(const QString& a, const QString& b) {
 }  // namespace
 
 TfrmBlockList::TfrmBlockList(QWidget* owner, Mode mode, PopupPolicy* policy, TCVOptions* options)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, kDialogWindowFlags | Qt::MSWindowsFixedSizeDialogHint),
       mode_(mode),
       policy_(policy),
       options_(options) {
@@ -119,7 +119,10 @@ void TfrmBlockList::BuildForm() {
     grid->addWidget(edtUrl, 2, 0);
     grid->addWidget(btnInsertUrl, 2, 1);
     grid->addWidget(lstUrl, 3, 0);
+    // The inner rows keep the grid's gaps: with different horizontal and vertical spacing the
+    // grid hands none down, and their buttons would touch.
     auto* listButtons = new QVBoxLayout;
+    listButtons->setSpacing(grid->verticalSpacing());
     listButtons->addWidget(btnDeleteUrl);
     listButtons->addWidget(btnUrlSort);
     listButtons->addStretch(1);
@@ -128,10 +131,12 @@ void TfrmBlockList::BuildForm() {
     grid->addWidget(chkBlockPlaySound, 5, 0, 1, 2);
     grid->addWidget(edtBlockSound, 6, 0);
     auto* soundButton = new QHBoxLayout;
+    soundButton->setSpacing(grid->horizontalSpacing());
     soundButton->addWidget(btnBlockSound);
     soundButton->addStretch(1);
     grid->addLayout(soundButton, 6, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(grid->horizontalSpacing());
     bottom->addWidget(lblBlockCount);
     bottom->addStretch(1);
     bottom->addWidget(cmdOK);

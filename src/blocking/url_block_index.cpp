@@ -1,8 +1,8 @@
 #include "blocking/url_block_index.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/pattern_match.h"
 
@@ -55,16 +55,45 @@ bool IsCommonPiece(std::string_view piece) {
     return std::find(std::begin(common), std::end(common), piece) != std::end(common);
 }
 
-// The part of an entry's pattern whose bytes stand at a place the address shares: the whole
-// pattern for an entry with a scheme, the text after "://" otherwise (its start follows the "/"
-// that both scheme prefixes end with).
-std::string_view SharedPart(const QByteArray& pattern) {
-    return std::string_view(pattern.constData(), size_t(pattern.size()));
+std::string_view ViewOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
-// Words of the pattern that any matching address must hold as whole words.
-std::vector<std::string_view> BoundedWords(std::string_view p) {
-    std::vector<std::string_view> words;
+// A word or piece of one entry, and whether nearly every address holds it.
+struct Keyed {
+    std::uint64_t key;
+    bool common;
+};
+
+// Sorts the keys collected from `from` on and drops the repeated ones.
+void KeepDistinct(std::vector<Keyed>& keys, size_t from) {
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    const auto sameKey = [](const Keyed& a, const Keyed& b) { return a.key == b.key; };
+    std::sort(keys.begin() + std::ptrdiff_t(from), keys.end(), byKey);
+    keys.erase(std::unique(keys.begin() + std::ptrdiff_t(from), keys.end(), sameKey), keys.end());
+}
+
+// The entry's rarest key, by how many entries hold it; one nearly every address holds counts
+// as held by them all.
+template <typename Counter>
+std::uint64_t Rarest(const std::vector<Keyed>& keys, size_t from, size_t to, const Counter& counts,
+                     int penalty) {
+    std::uint64_t best = 0;
+    int bestCost = INT_MAX;
+    for (size_t k = from; k < to; ++k) {
+        const int cost = counts.Count(keys[k].key) + (keys[k].common ? penalty : 0);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = keys[k].key;
+        }
+    }
+    return best;
+}
+
+// Calls `take` with each word of the pattern that any matching address must hold as a whole
+// word.
+template <typename Take>
+void ForEachBoundedWord(std::string_view p, Take take) {
     size_t i = 0;
     while (i < p.size()) {
         if (!IsWordByte(p[i])) {
@@ -76,14 +105,14 @@ std::vector<std::string_view> BoundedWords(std::string_view p) {
         const bool leftBound = start == 0 || !IsWildcard(p[start - 1]);
         // At the pattern's end the address ends too (an unanchored entry ends with "*").
         const bool rightBound = i == p.size() || !IsWildcard(p[i]);
-        if (leftBound && rightBound) words.push_back(p.substr(start, i - start));
+        if (leftBound && rightBound) take(p.substr(start, i - start));
     }
-    return words;
 }
 
-// Four-byte pieces of the pattern's literal runs; any matching address holds each of them.
-std::vector<std::string_view> LiteralPieces(std::string_view p) {
-    std::vector<std::string_view> pieces;
+// Calls `take` with each four-byte piece of the pattern's literal runs; any matching address
+// holds each of them.
+template <typename Take>
+void ForEachLiteralPiece(std::string_view p, Take take) {
     size_t i = 0;
     while (i < p.size()) {
         if (IsWildcard(p[i])) {
@@ -92,11 +121,76 @@ std::vector<std::string_view> LiteralPieces(std::string_view p) {
         }
         const size_t start = i;
         while (i < p.size() && !IsWildcard(p[i])) ++i;
-        for (size_t k = start; k + kPieceLength <= i; ++k)
-            pieces.push_back(p.substr(k, kPieceLength));
+        for (size_t k = start; k + kPieceLength <= i; ++k) take(p.substr(k, kPieceLength));
     }
-    return pieces;
 }
+
+constexpr char kHttpsPrefix[] = "https://";
+constexpr qsizetype kHttpsLength = sizeof(kHttpsPrefix) - 1;
+constexpr char kHttpPrefix[] = "http://";
+constexpr qsizetype kHttpLength = sizeof(kHttpPrefix) - 1;
+
+// The entry's pattern for addresses beginning with "http://", as ParseListEntry and PatternFor
+// make it, in one allocation; a null array for an entry that matches nothing.
+QByteArray HttpPatternOf(const QString& line, bool& exception, bool& hasScheme) {
+    QStringView body(line);
+    exception = body.startsWith(QLatin1Char('$'));
+    if (exception) body = body.sliced(1);
+    if (body.isEmpty()) return {};
+    bool star = false;
+    if (body.endsWith(QLatin1Char('$')))
+        body.chop(1);
+    else
+        star = !body.endsWith(QLatin1Char('*'));
+    hasScheme = body.contains(QLatin1String("://"));
+    const qsizetype prefix = hasScheme ? 0 : kHttpLength;
+    QByteArray pattern;
+    bool ascii = true;
+    for (QChar c : body) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        pattern.resize(prefix + body.size() + (star ? 1 : 0));
+        char* out = pattern.data();
+        if (prefix) out = std::copy_n(kHttpPrefix, prefix, out);
+        for (QChar c : body) *out++ = char(c.unicode());
+    } else {
+        pattern.reserve(prefix + body.size() * 3 + 1);
+        if (prefix) pattern.append(kHttpPrefix, prefix);
+        pattern.append(body.toUtf8());
+        if (star) pattern.resize(pattern.size() + 1);
+    }
+    if (star) pattern[pattern.size() - 1] = '*';
+    return pattern;
+}
+
+// How often each 64-bit key was added: open addressing, sized once for `additions` keys.
+class KeyCounter {
+public:
+    explicit KeyCounter(size_t additions) {
+        size_t size = 16;
+        while (size < additions * 2) size *= 2;
+        slots_.assign(size, {});
+        mask_ = size - 1;
+    }
+    void Add(std::uint64_t key) {
+        Slot& slot = slots_[Index(key)];
+        slot.key = key;
+        ++slot.count;
+    }
+    int Count(std::uint64_t key) const { return slots_[Index(key)].count; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        int count = 0;  // 0: empty
+    };
+    // The key's slot, or the empty one where it goes.
+    size_t Index(std::uint64_t key) const {
+        for (size_t i = Mix(key) & mask_;; i = (i + 1) & mask_)
+            if (slots_[i].count == 0 || slots_[i].key == key) return i;
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -136,78 +230,92 @@ void TUrlBlockIndex::BuildTable(Table& table, std::vector<Bucketed> filed) {
 }
 
 TUrlBlockIndex::TUrlBlockIndex(const QStringList& list) {
-    entries_.reserve(size_t(list.size()));
-    for (const QString& line : list) {
-        const TListEntry parsed = ParseListEntry(line);
-        Entry entry;
-        entry.usable = parsed.usable;
-        entry.exception = parsed.exception;
-        entry.hasScheme = parsed.hasScheme;
-        if (parsed.usable) {
-            const QByteArray probe = QByteArrayLiteral("http://");
-            entry.httpPattern = parsed.PatternFor(probe);
-            entry.otherPattern = parsed.PatternFor(QByteArray());
+    // Built on a worker thread at start-up and for every list the user saves, so it is kept to a
+    // few passes over flat arrays: one allocation per pattern, no map of words, no per-entry
+    // vectors.
+    const size_t count = size_t(list.size());
+    entries_.resize(count);
+    // Where each entry's shared part starts in its "http://" pattern.
+    std::vector<std::uint32_t> sharedFrom(count, 0);
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        // The lines' texts lie all over the heap; reading them is most of this pass.
+        if (i + kAhead < count) __builtin_prefetch(list.at(qsizetype(i + kAhead)).constData());
+        Entry& entry = entries_[i];
+        QByteArray http = HttpPatternOf(list.at(qsizetype(i)), entry.exception, entry.hasScheme);
+        if (http.isNull()) continue;
+        entry.usable = true;
+        if (entry.hasScheme) {
+            entry.otherPattern = http;
+        } else {
+            entry.otherPattern.reserve(http.size() + 1);
+            entry.otherPattern.append(kHttpsPrefix, kHttpsLength)
+                .append(QByteArrayView(http).sliced(kHttpLength));
+            sharedFrom[i] = kHttpLength;
         }
-        entries_.push_back(std::move(entry));
+        entry.httpPattern = std::move(http);
     }
-
-    // How many entries could be filed under each word and piece; the rarest one is chosen.
-    std::vector<std::vector<std::string_view>> words(entries_.size());
-    std::unordered_map<std::uint64_t, int> wordCounts;
-    // The shared part of each entry, kept alive while the views into it are used.
-    std::vector<QByteArray> sharedParts(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& entry = entries_[i];
-        if (!entry.usable) continue;
-        sharedParts[i] = entry.hasScheme ? entry.httpPattern
-                                         : entry.httpPattern.mid(qsizetype(sizeof("http://") - 1));
-        words[i] = BoundedWords(SharedPart(sharedParts[i]));
-        std::sort(words[i].begin(), words[i].end());
-        words[i].erase(std::unique(words[i].begin(), words[i].end()), words[i].end());
-        for (std::string_view word : words[i]) ++wordCounts[WordKey(word)];
-    }
-    const auto wordCost = [&](std::string_view word) {
-        return wordCounts[WordKey(word)] + (IsCommonWord(word) ? int(entries_.size()) + 1 : 0);
+    // The part of an entry's pattern whose bytes stand at a place the address shares: the whole
+    // pattern for an entry with a scheme, the text after "://" otherwise (its start follows the
+    // "/" that both scheme prefixes end with).
+    const auto sharedPart = [&](size_t i) {
+        return ViewOf(entries_[i].httpPattern).substr(sharedFrom[i]);
     };
+    const int penalty = int(count) + 1;
+
+    // Every entry's distinct words, one flat run per entry; then how many entries hold each.
+    std::vector<Keyed> words;
+    std::vector<std::uint32_t> wordStart(count + 1, 0);
+    words.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        wordStart[i] = std::uint32_t(words.size());
+        if (!entries_[i].usable) continue;
+        ForEachBoundedWord(sharedPart(i), [&](std::string_view word) {
+            words.push_back({WordKey(word), IsCommonWord(word)});
+        });
+        KeepDistinct(words, wordStart[i]);
+    }
+    wordStart[count] = std::uint32_t(words.size());
+    KeyCounter wordCounts(words.size());
+    for (const Keyed& word : words) wordCounts.Add(word.key);
 
     std::vector<Bucketed> wordFiled;
+    wordFiled.reserve(count);
     std::vector<size_t> unfiled;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (!entries_[i].usable) continue;
-        if (words[i].empty()) {
+        if (wordStart[i] == wordStart[i + 1]) {
             unfiled.push_back(i);
             continue;
         }
-        std::string_view best = words[i].front();
-        for (std::string_view word : words[i])
-            if (wordCost(word) < wordCost(best)) best = word;
-        // A word every address holds is no better than trying the entry every time, but it
-        // is no worse either, and it keeps the entry out of the piece pass.
-        wordFiled.push_back({WordKey(best), int(i)});
+        // A word every address holds is no better than trying the entry every time, but it is
+        // no worse either, and it keeps the entry out of the piece pass.
+        wordFiled.push_back(
+            {Rarest(words, wordStart[i], wordStart[i + 1], wordCounts, penalty), int(i)});
     }
 
-    std::unordered_map<std::uint64_t, int> pieceCounts;
-    std::vector<std::vector<std::string_view>> pieces(entries_.size());
-    for (size_t i : unfiled) {
-        pieces[i] = LiteralPieces(SharedPart(sharedParts[i]));
-        std::sort(pieces[i].begin(), pieces[i].end());
-        pieces[i].erase(std::unique(pieces[i].begin(), pieces[i].end()), pieces[i].end());
-        for (std::string_view piece : pieces[i]) ++pieceCounts[PieceKey(piece.data())];
+    // The entries without such a word: the same with four-byte pieces of their literal runs.
+    std::vector<Keyed> pieces;
+    std::vector<std::uint32_t> pieceStart(unfiled.size() + 1, 0);
+    for (size_t u = 0; u < unfiled.size(); ++u) {
+        pieceStart[u] = std::uint32_t(pieces.size());
+        ForEachLiteralPiece(sharedPart(unfiled[u]), [&](std::string_view piece) {
+            pieces.push_back({PieceKey(piece.data()), IsCommonPiece(piece)});
+        });
+        KeepDistinct(pieces, pieceStart[u]);
     }
-    const auto pieceCost = [&](std::string_view piece) {
-        return pieceCounts[PieceKey(piece.data())] +
-               (IsCommonPiece(piece) ? int(entries_.size()) + 1 : 0);
-    };
+    pieceStart[unfiled.size()] = std::uint32_t(pieces.size());
+    KeyCounter pieceCounts(pieces.size());
+    for (const Keyed& piece : pieces) pieceCounts.Add(piece.key);
     std::vector<Bucketed> pieceFiled;
-    for (size_t i : unfiled) {
-        if (pieces[i].empty()) {
-            alwaysTried_.push_back(int(i));
+    for (size_t u = 0; u < unfiled.size(); ++u) {
+        if (pieceStart[u] == pieceStart[u + 1]) {
+            alwaysTried_.push_back(int(unfiled[u]));
             continue;
         }
-        std::string_view best = pieces[i].front();
-        for (std::string_view piece : pieces[i])
-            if (pieceCost(piece) < pieceCost(best)) best = piece;
-        pieceFiled.push_back({PieceKey(best.data()), int(i)});
+        pieceFiled.push_back(
+            {Rarest(pieces, pieceStart[u], pieceStart[u + 1], pieceCounts, penalty),
+             int(unfiled[u])});
     }
 
     wordFiled_ = int(wordFiled.size());
@@ -221,6 +329,7 @@ TUrlBlockIndex::TUrlBlockIndex(const QStringList& list) {
             pieceFilter_[bit / 64] |= std::uint64_t(1) << (bit % 64);
         }
     }
+    positions_.reserve(wordFiled.size() + pieceFiled.size());
     BuildTable(words_, std::move(wordFiled));
     BuildTable(pieces_, std::move(pieceFiled));
 }

@@ -1,5 +1,6 @@
 #include "blocking/url_blocker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QReadLocker>
@@ -8,7 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "blocking/list_match.h"
 #include "blocking/url_block_index.h"
@@ -26,6 +32,25 @@ struct BlockList {
     QStringList lines;
     blocking::TUrlBlockIndex index;
 };
+
+// A list still being built on a worker thread; it becomes the list in force when a request (or
+// anyone else asking for the list) first finds it done.
+struct PendingList {
+    std::promise<std::shared_ptr<const BlockList>> promise;
+    std::shared_future<std::shared_ptr<const BlockList>> result = promise.get_future().share();
+};
+
+// Holds the worker's builds back while a test asks for that. Never destroyed: a worker may still
+// be running when the process ends.
+struct BuildGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+};
+BuildGate& Gate() {
+    static auto* gate = new BuildGate;
+    return *gate;
+}
 
 QReadWriteLock& ListLock() {
     static QReadWriteLock lock;
@@ -48,9 +73,64 @@ std::atomic<qint32>& BlockedThisRun() {
     return count;
 }
 
+// The list being built, if any (under ListLock).
+std::shared_ptr<PendingList>& Pending() {
+    static std::shared_ptr<PendingList> pending;
+    return pending;
+}
+
 std::shared_ptr<const BlockList> CurrentList() {
-    QReadLocker locker(&ListLock());
-    return ListInForce();
+    for (;;) {
+        std::shared_ptr<PendingList> pending;
+        std::shared_future<std::shared_ptr<const BlockList>> result;
+        {
+            QReadLocker locker(&ListLock());
+            if (!Pending()) return ListInForce();
+            pending = Pending();
+            result = pending->result;
+        }
+        // A list is still being built: nobody is answered from the one it replaces, so a request
+        // made early at start-up waits here rather than passing unchecked.
+        std::shared_ptr<const BlockList> built = result.get();
+        QWriteLocker locker(&ListLock());
+        // Unless a newer list took its place meanwhile, the built one is now in force.
+        if (Pending() == pending) {
+            ListInForce() = std::move(built);
+            Pending().reset();
+        }
+    }
+}
+
+std::shared_ptr<const BlockList> BuildList(QStringList lines) {
+    auto list = std::make_shared<BlockList>();
+    list->lines = std::move(lines);
+    SortBlockList(list->lines);
+    list->index = blocking::TUrlBlockIndex(list->lines);
+    return list;
+}
+
+// Makes the list `lines()` gives on a worker thread, and makes it the list in force once a
+// request finds it done; until then requests wait for it.
+void BuildInBackground(std::function<QStringList()> lines) {
+    auto pending = std::make_shared<PendingList>();
+    {
+        QWriteLocker locker(&ListLock());
+        Pending() = pending;
+    }
+    // Detached: the worker shares nothing with the rest of the program but the promise it keeps
+    // alive and the gate that is never destroyed.
+    std::thread([pending, lines = std::move(lines)] {
+        {
+            BuildGate& gate = Gate();
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            gate.opened.wait(lock, [&] { return !gate.held; });
+        }
+        try {
+            pending->promise.set_value(BuildList(lines()));
+        } catch (...) {
+            pending->promise.set_exception(std::current_exception());
+        }
+    }).detach();
 }
 
 const TCVOptions* OptionsOr(const TCVOptions* options) {
@@ -59,24 +139,57 @@ const TCVOptions* OptionsOr(const TCVOptions* options) {
 
 }  // namespace
 
+namespace {
+
+// The same order as QString::compare without regard to case, with plain ASCII (nearly every
+// block list line) compared here: Qt's general comparison folds every character through the
+// Unicode tables, which makes it most of the time a long list takes.
+bool LessIgnoringCase(const QString& a, const QString& b) {
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        char16_t d = q[i].unicode();
+        if (c >= 0x80 || d >= 0x80) return a.compare(b, Qt::CaseInsensitive) < 0;
+        if (c >= 'A' && c <= 'Z') c = char16_t(c + 32);
+        if (d >= 'A' && d <= 'Z') d = char16_t(d + 32);
+        if (c != d) return c < d;
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
+
 void SortBlockList(QStringList& lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
 }
 
 void SetUrlBlockList(const QStringList& lines) {
     // The index is built before the lock is taken: readers never wait for it.
-    auto list = std::make_shared<BlockList>();
-    list->lines = lines;
-    SortBlockList(list->lines);
-    list->index = blocking::TUrlBlockIndex(list->lines);
+    std::shared_ptr<const BlockList> list = BuildList(lines);
     std::shared_ptr<const BlockList> old;
+    std::shared_ptr<PendingList> replaced;
     {
         QWriteLocker locker(&ListLock());
         old = std::exchange(ListInForce(), std::move(list));
+        // A list still being built is older than this one and never comes into force.
+        replaced = std::exchange(Pending(), nullptr);
     }
     // The old list is freed here, outside the lock (or by the last request still using it).
+}
+
+void SetUrlBlockListInBackground(QStringList lines) {
+    BuildInBackground([lines = std::move(lines)]() mutable { return std::move(lines); });
+}
+
+void HoldUrlBlockListBuildsForTesting(bool hold) {
+    BuildGate& gate = Gate();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = hold;
+    }
+    gate.opened.notify_all();
 }
 
 QStringList UrlBlockList() {
@@ -109,7 +222,11 @@ QString BlockFilePath(const TCVOptions* options) {
     return GetDataFolder(OptionsOr(options)) + QLatin1String(kBlockFileName);
 }
 
-QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
+namespace {
+
+// The block file's path, once an older file beside the program or the "DefData" copy has been
+// put there when the data folder had none.
+QString PrepareBlockFile(const TCVOptions* options) {
     const QString path = BlockFilePath(options);
     if (!QFileInfo::exists(path)) {
         const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
@@ -121,8 +238,14 @@ QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
             QFile::copy(seed, path);
         }
     }
+    return path;
+}
+
+}  // namespace
+
+QStringList LoadBlockFile(const TCVOptions* options, bool* ok) {
     TListFileState state = TListFileState::Missing;
-    QStringList lines = TCVOptions::ReadUserListFile(path, state);
+    QStringList lines = TCVOptions::ReadUserListFile(PrepareBlockFile(options), state);
     if (ok) *ok = state != TListFileState::Unreadable;
     return lines;
 }
@@ -137,7 +260,24 @@ void ApplyUrlBlocking(const TCVOptions* options) {
 }
 
 void StartUrlBlocking(const TCVOptions* options) {
-    SetUrlBlockList(LoadBlockFile(options));
+    // A long list takes a while to read and index; that happens beside the window being built.
+    BuildInBackground([path = PrepareBlockFile(options)] {
+        TListFileState state = TListFileState::Missing;
+        QStringList lines = TCVOptions::ReadListFile(path, &state);
+        if (state == TListFileState::Unreadable) {
+            // Told on the program's own thread, the way every unreadable list is told.
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [path] {
+                        TListFileState again = TListFileState::Missing;
+                        TCVOptions::ReadUserListFile(path, again);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return lines;
+    });
     ApplyUrlBlocking(options);
 }
 

@@ -13,6 +13,13 @@ class TCVOptions;
 
 // Replaces the block list with `lines`, kept in sorted order.
 void SetUrlBlockList(const QStringList& lines);
+// The same, with the sorting and indexing done on a worker thread; it returns at once. Until the
+// list is ready every request (and every caller of UrlBlockList) waits for it, so nothing is
+// answered from an older list. A list set meanwhile by SetUrlBlockList wins over this one.
+void SetUrlBlockListInBackground(QStringList lines);
+// Lets tests see the waiting: while held, lists given to SetUrlBlockListInBackground are not
+// built until released.
+void HoldUrlBlockListBuildsForTesting(bool hold);
 // A copy of the list in force, in its sorted order.
 QStringList UrlBlockList();
 void SetUrlBlockingOn(bool on);
@@ -39,7 +46,9 @@ bool BlockUrlRequest(const QString& address);
 
 // Sets the switch from the stored "UseUrlBlocking".
 void ApplyUrlBlocking(const TCVOptions* options = nullptr);
-// Start-up: loads the block file into the list and applies the stored switch.
+// Start-up: loads the block file into the list and applies the stored switch. The file is read
+// and indexed on a worker thread (requests wait for it, as with SetUrlBlockListInBackground); a
+// file that cannot be read gives an empty list and is reported on the program's own thread.
 void StartUrlBlocking(const TCVOptions* options = nullptr);
 // The stored total plus this run's blocks, as the block list dialog shows it.
 qint32 UrlBlockTotal(const TCVOptions* options = nullptr);

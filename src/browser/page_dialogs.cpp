@@ -19,6 +19,7 @@
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
 #include "core/string_loader.h"
+#include "ui/dialog_flags.h"
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;
@@ -28,7 +29,7 @@ using browsertexts::Text;
 namespace {}  // namespace
 
 FindDialog::FindDialog(QWidget* parent, platform::BrowserEngine* engine)
-    : QDialog(parent), engine_(engine) {
+    : QDialog(parent, kDialogWindowFlags), engine_(engine) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(PlainCaption(MainText(QStringLiteral("MenuEditFind"), QStringLiteral("Find"))));
     setModal(false);
@@ -105,7 +106,7 @@ QString FindDialog::ResultText() const {
 PagePropertiesDialog::PagePropertiesDialog(QWidget* parent, const QString& title,
                                            const QString& address, const QString& type,
                                            const QString& security)
-    : QDialog(parent) {
+    : QDialog(parent, kDialogWindowFlags) {
     setObjectName(QStringLiteral("frmPageProperties"));
     setWindowTitle(
         PlainCaption(MainText(QStringLiteral("MenuFileProperties"), QStringLiteral("Properties"))));
@@ -139,7 +140,9 @@ PagePropertiesDialog::PagePropertiesDialog(QWidget* parent, const QString& title
 
 AddFavoriteDialog::AddFavoriteDialog(QWidget* parent, const QString& rootFolder,
                                      const QString& name, const QString& url)
-    : QDialog(parent), root_(QDir::cleanPath(QFileInfo(rootFolder).absoluteFilePath())), url_(url) {
+    : QDialog(parent, kDialogWindowFlags),
+      root_(QDir::cleanPath(QFileInfo(rootFolder).absoluteFilePath())),
+      url_(url) {
     setObjectName(QStringLiteral("frmAddFavorite"));
     setWindowTitle(PlainCaption(
         MainText(QStringLiteral("MenuFavoritesAdd"), QStringLiteral("Add to Favorites"))));

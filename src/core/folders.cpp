@@ -128,6 +128,8 @@ void CopyTree(const QString& source, const QString& target, const QString& mask,
         QDir().mkpath(target);
         const QString src = WithBackslash(source) + name;
         const QString dst = WithBackslash(target) + name;
+        // Copying a pipe or a device would wait for ever or never end.
+        if (!QFileInfo(src).isFile()) continue;
         if (QFileInfo::exists(dst)) {
             if (!overwrite) continue;
             QFile::remove(dst);

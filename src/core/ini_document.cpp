@@ -1,7 +1,5 @@
 #include "core/ini_document.h"
 
-#include <QFile>
-
 #include "core/text_codec.h"
 #include "platform/system/atomic_file.h"
 
@@ -53,16 +51,19 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     return fromText(decodeBytes(bytes));
 }
 
-IniDocument IniDocument::fromFile(const QString& path, bool* ok) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok) *ok = false;
-        return IniDocument();
-    }
-    const QByteArray bytes = file.readAll();
-    const bool readOk = file.error() == QFileDevice::NoError;
-    if (ok) *ok = readOk;
-    return readOk ? fromBytes(bytes) : IniDocument();
+IniDocument IniDocument::fromFile(const QString& path, bool* ok, qint64 maxBytes) {
+    platform::FileReadResult read;
+    IniDocument doc = fromFile(path, maxBytes, &read);
+    if (ok) *ok = read.ok();
+    return doc;
+}
+
+IniDocument IniDocument::fromFile(const QString& path, qint64 maxBytes,
+                                  platform::FileReadResult* read) {
+    QByteArray bytes;
+    const platform::FileReadResult result = platform::ReadRegularFile(path, maxBytes, bytes);
+    if (read) *read = result;
+    return result.ok() ? fromBytes(bytes) : IniDocument();
 }
 
 IniDocument IniDocument::fromText(const QString& text) {

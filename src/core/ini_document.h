@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "platform/system/bounded_file.h"
+
 namespace core {
 
 // An INI text held in memory: "[Section]" lines, "key=value" lines, ";" comments. Section and
@@ -23,8 +25,13 @@ public:
 
     static IniDocument fromText(const QString& text);
     static IniDocument fromBytes(const QByteArray& bytes);
-    // Empty document when the file is missing or unreadable (`ok` tells which, when given).
-    static IniDocument fromFile(const QString& path, bool* ok = nullptr);
+    // Empty document when the file is missing or cannot be used: unreadable, not a regular file
+    // (a pipe is never waited on) or larger than `maxBytes` (`ok` is false for all of these).
+    static IniDocument fromFile(const QString& path, bool* ok = nullptr,
+                                qint64 maxBytes = platform::kMaxIniFileBytes);
+    // The same; `read` tells what became of the file, and why it was not read.
+    static IniDocument fromFile(const QString& path, qint64 maxBytes,
+                                platform::FileReadResult* read);
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;

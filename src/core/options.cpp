@@ -16,6 +16,7 @@
 #include "core/text_codec.h"
 #include "platform/registry/registry_store.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/bounded_file.h"
 
 using platform::Hive;
 
@@ -204,9 +205,106 @@ void TCVOptions::SetScreenSizeProvider(std::function<QSize()> provider) {
     ScreenSizeProvider() = std::move(provider);
 }
 
+struct TCVOptions::ProblemRelay {
+    TCVOptions* options = nullptr;
+
+    void Tell(const platform::RegistryProblem& problem) const {
+        using Kind = platform::RegistryProblem::Kind;
+        const QString path = QDir::toNativeSeparators(problem.path);
+        QString text;
+        switch (problem.kind) {
+            case Kind::SetAside:
+                text = MainText("SettingsSetAside",
+                                "The settings file %1 could not be used (%2). It was kept as %3, "
+                                "and these settings start from their defaults.")
+                           .arg(path, problem.reason, QDir::toNativeSeparators(problem.keptAs));
+                break;
+            case Kind::KeptInPlace:
+                text = MainText("SettingsKeptInPlace",
+                                "The settings file %1 could not be used (%2) and could not be "
+                                "moved aside. These settings start from their defaults and could "
+                                "not be saved until it is removed.")
+                           .arg(path, problem.reason);
+                break;
+            case Kind::Unreadable:
+                text = MainText("SettingsUnreadable",
+                                "The settings file %1 could not be read (%2). The settings could "
+                                "not be saved until it can be read.")
+                           .arg(path, problem.reason);
+                break;
+            case Kind::NotWritable:
+                text = MainText("SettingsNotWritable",
+                                "The settings could not be saved to %1 (%2). Changes made now are "
+                                "lost when the program ends.")
+                           .arg(path, problem.reason);
+                break;
+        }
+        if (problem.kind != Kind::SetAside && problem.hive == Hive::CurrentUser) {
+            // The user now knows the settings cannot be saved: each failed write need not
+            // say it again.
+            QMutexLocker locker(&options->mutex_);
+            options->saveProblemTold_ = true;
+        }
+        TCVOptions::ReportFailure(text);
+    }
+};
+
 TCVOptions::TCVOptions(platform::RegistryStore* store)
     : store_(store ? store : &platform::RegistryStore::instance()) {
     EnsureOpen();
+}
+
+TCVOptions::~TCVOptions() {
+    if (relay_) store_->setProblemReceiver({});
+}
+
+void TCVOptions::ReportStoreProblems() {
+    relay_ = std::make_shared<ProblemRelay>();
+    relay_->options = this;
+    std::weak_ptr<ProblemRelay> relay = relay_;
+    store_->setProblemReceiver([relay](const platform::RegistryProblem& problem) {
+        if (const auto alive = relay.lock()) alive->Tell(problem);
+    });
+    store_->checkCanSave(Hive::CurrentUser);
+}
+
+void TCVOptions::ReportRefusedFile(const QString& path, const QString& why) {
+    ReportFailure(MainText("FileRefused", "The file %1 was not used (%2).")
+                      .arg(QDir::toNativeSeparators(path), why));
+}
+
+TCVOptions::TChangeBatch::TChangeBatch(TCVOptions& options) : options_(options) {
+    QMutexLocker locker(&options_.mutex_);
+    ++options_.batchDepth_;
+}
+
+TCVOptions::TChangeBatch::~TChangeBatch() {
+    Commit();
+}
+
+bool TCVOptions::TChangeBatch::Commit() {
+    if (committed_) return true;
+    committed_ = true;
+    std::vector<std::pair<QString, QString>> values;
+    {
+        QMutexLocker locker(&options_.mutex_);
+        // An enclosing batch writes them all.
+        if (--options_.batchDepth_ > 0) return true;
+        values.swap(options_.pending_);
+    }
+    if (values.empty()) return true;
+    std::vector<std::pair<QString, platform::RegValue>> stored;
+    stored.reserve(values.size());
+    for (const auto& [name, text] : values)
+        stored.emplace_back(name, platform::RegValue::fromString(text));
+    if (options_.store_->setValues(Hive::CurrentUser, options_.sectionKey(), stored)) {
+        QMutexLocker locker(&options_.mutex_);
+        for (const auto& [name, text] : values) options_.seen_.insert(name.toLower(), text);
+        options_.saveProblemTold_ = false;
+        return true;
+    }
+    options_.ReportSaveFailure();
+    return false;
 }
 
 void TCVOptions::EnsureOpen() const {
@@ -219,26 +317,86 @@ QString TCVOptions::sectionKey() const {
     return QStringLiteral("%1\\%2").arg(QLatin1String(kRootKey), QLatin1String(kSection));
 }
 
-QString TCVOptions::ReadStrValue(const QString& name, const QString& defaultValue) const {
+std::optional<QString> TCVOptions::ReadRaw(const QString& name) const {
+    {
+        QMutexLocker locker(&mutex_);
+        for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+            if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
+        }
+    }
     // A value of another type reads as the default, like a missing one.
-    return store_->stringValue(Hive::CurrentUser, sectionKey(), name).value_or(defaultValue);
+    return store_->stringValue(Hive::CurrentUser, sectionKey(), name);
+}
+
+void TCVOptions::NoteSeen(const QString& name, const QString& text) const {
+    QMutexLocker locker(&mutex_);
+    const QString key = name.toLower();
+    if (!seen_.contains(key)) seen_.insert(key, text);
+}
+
+QString TCVOptions::ReadStrValue(const QString& name, const QString& defaultValue) const {
+    const QString value = ReadRaw(name).value_or(defaultValue);
+    NoteSeen(name, value);
+    return value;
 }
 
 qint32 TCVOptions::ReadIntValue(const QString& name, qint32 defaultValue) const {
-    const auto text = store_->stringValue(Hive::CurrentUser, sectionKey(), name);
-    if (!text) return defaultValue;
-    return ParseDecimal(*text).value_or(defaultValue);
+    const auto text = ReadRaw(name);
+    const qint32 value = text ? ParseDecimal(*text).value_or(defaultValue) : defaultValue;
+    NoteSeen(name, QString::number(value));
+    return value;
 }
 
 bool TCVOptions::ReadBoolValue(const QString& name, bool defaultValue) const {
-    return ReadIntValue(name, defaultValue ? 1 : 0) != 0;
+    const auto text = ReadRaw(name);
+    const bool value = (text           ? ParseDecimal(*text).value_or(defaultValue ? 1 : 0)
+                        : defaultValue ? 1
+                                       : 0) != 0;
+    // As it would be written back.
+    NoteSeen(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return value;
 }
 
 bool TCVOptions::WriteStrValue(const QString& name, const QString& value) {
-    if (store_->setString(Hive::CurrentUser, sectionKey(), name, value)) return true;
-    ReportFailure(MainText("SettingsSaveFailed", "The settings could not be saved to %1.")
-                      .arg(QDir::toNativeSeparators(store_->hiveFilePath(Hive::CurrentUser))));
+    {
+        QMutexLocker locker(&mutex_);
+        if (batchDepth_ > 0) {
+            std::erase_if(pending_, [&name](const auto& entry) {
+                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            // What this instance has not changed is left as the store has it now.
+            const auto seen = seen_.constFind(name.toLower());
+            if (seen == seen_.cend() || *seen != value) pending_.emplace_back(name, value);
+            return true;
+        }
+    }
+    return StoreValue(name, value);
+}
+
+bool TCVOptions::StoreValue(const QString& name, const QString& value) {
+    if (store_->setString(Hive::CurrentUser, sectionKey(), name, value)) {
+        QMutexLocker locker(&mutex_);
+        seen_.insert(name.toLower(), value);
+        saveProblemTold_ = false;
+        return true;
+    }
+    ReportSaveFailure();
     return false;
+}
+
+void TCVOptions::ReportSaveFailure() {
+    const QString text =
+        MainText("SettingsSaveFailed", "The settings could not be saved to %1.")
+            .arg(QDir::toNativeSeparators(store_->hiveFilePath(Hive::CurrentUser)));
+    bool told = false;
+    {
+        QMutexLocker locker(&mutex_);
+        told = saveProblemTold_;
+    }
+    if (told)
+        qWarning("Brisklet: %s", qUtf8Printable(text));
+    else
+        ReportFailure(text);
 }
 
 bool TCVOptions::WriteIntValue(const QString& name, qint32 value) {
@@ -346,35 +504,30 @@ QStringList TCVOptions::ReadListFile(const QString& path, TListFileState* state,
         return QStringList();
     };
     if (state) *state = TListFileState::Missing;
-    // A dangling link counts as missing, like a missing file.
-    const QFileInfo info(path);
-    if (!info.exists()) return {};
-    // A folder opens on some systems but never holds a list.
-    if (info.isDir()) return fail(QStringLiteral("it is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    // Only a regular file of a sensible size is read: a pipe would wait for ever, a device or
+    // a huge file fill the memory. A dangling link counts as missing, like a missing file.
+    QByteArray bytes;
+    const platform::FileReadResult read =
+        platform::ReadRegularFile(path, platform::kMaxListFileBytes, bytes);
+    if (read.status == platform::FileReadStatus::Missing) return {};
+    if (!read.ok()) return fail(read.reason);
     if (state) *state = TListFileState::Read;
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
     const QString text = core::DecodeFileText(bytes);
 
+    // Lines are cut out of the text whole: long lists are read on the start-up path.
     QStringList lines;
-    QString current;
-    bool pending = false;  // characters (or an empty line) since the last line end
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines << current;
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current += c;
-            pending = true;
-        }
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype start = 0;  // first character after the last line end
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = view[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines << view.sliced(start, i - start).toString();
+        if (c == u'\r' && i + 1 < size && view[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
-    if (pending) lines << current;
+    if (start < size) lines << view.sliced(start).toString();
     return lines;
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QSize>
+
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include <QHash>
+#include <QMutex>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class RegistryStore;
@@ -145,6 +153,29 @@ public:
 
     // Uses the process-wide registry store unless another is given.
     explicit TCVOptions(platform::RegistryStore* store = nullptr);
+    ~TCVOptions();
+    TCVOptions(const TCVOptions&) = delete;
+    TCVOptions& operator=(const TCVOptions&) = delete;
+
+    // Collects the writes made through its settings store while it lives and stores them as
+    // one change when it ends (one locked rewrite of the settings file, however many values).
+    // Only what this instance changed is written: a value that still holds what this instance
+    // first read of it (or last wrote) is left as the file has it, so settings changed
+    // meanwhile by another running instance, or by an administrator, are kept. Reads during
+    // the batch see its values. A failure is reported like any failed write.
+    class TChangeBatch {
+    public:
+        explicit TChangeBatch(TCVOptions& options);
+        ~TChangeBatch();
+        TChangeBatch(const TChangeBatch&) = delete;
+        TChangeBatch& operator=(const TChangeBatch&) = delete;
+        // Stores what was collected now; false when it could not be written.
+        bool Commit();
+
+    private:
+        TCVOptions& options_;
+        bool committed_ = false;
+    };
 
     bool GetBool(TCVBoolOption option) const;
     qint32 GetInt(TCVIntOption option) const;
@@ -232,13 +263,36 @@ public:
     // reported as well.
     static QStringList ReadUserListFile(const QString& path, TListFileState& state);
 
+    // Tells the user, through the failure reporter, what the settings store met with its files
+    // (a file set aside, one that cannot be read or saved, and where), now for what it has met
+    // so far and later as it happens; and checks once that the settings can be saved at all.
+    // Later save failures of a store already told to be unable to save are not told again.
+    void ReportStoreProblems();
+    // "The file <path> was not used (<why>)." told through the failure reporter.
+    static void ReportRefusedFile(const QString& path, const QString& why);
+
 private:
     QString sectionKey() const;
     bool SaveDataFile(const QString& fileName, const QStringList& lines) const;
     // The copy a migrating loader leaves in the data folder; a failure is reported.
     void SaveMigratedCopy(const QString& fileName, const QStringList& lines) const;
     void EnsureOpen() const;
+    // The value's text unless a batch holds it.
+    std::optional<QString> ReadRaw(const QString& name) const;
+    // Remembers what this instance saw first of a value, as the text it would write.
+    void NoteSeen(const QString& name, const QString& text) const;
+    bool StoreValue(const QString& name, const QString& value);
+    void ReportSaveFailure();
     platform::RegistryStore* store_;
+
+    mutable QMutex mutex_;
+    // Lower-cased value name -> the text this instance first read (or last wrote).
+    mutable QHash<QString, QString> seen_;
+    int batchDepth_ = 0;
+    std::vector<std::pair<QString, QString>> pending_;  // a batch's values, in write order
+    bool saveProblemTold_ = false;
+    struct ProblemRelay;
+    std::shared_ptr<ProblemRelay> relay_;
 };
 
 // The process-wide settings store, created first in the entry sequence (nullptr before).

@@ -58,5 +58,7 @@ struct HandedOverItem {
 
 // Sorts a handed-over text: an existing file whose name ends in ".kgp" (any case) is a view;
 // an existing ".url" file stands for the value "URL" of its section "InternetShortcut"; another
-// existing file is shown as it is; anything else is an address.
+// existing file is shown as it is; anything else is an address. Files that cannot be used are
+// refused (nothing to open) and the user is told why: a pipe, device or socket, a view larger
+// than 16 MB, a shortcut larger than 1 MB or unreadable.
 HandedOverItem ClassifyHandedOver(const QString& text);

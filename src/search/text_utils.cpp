@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/ini_document.h"
+#include "core/options.h"
 #include "core/text_codec.h"
 
 namespace search {
@@ -228,8 +229,11 @@ bool IsShortcutFile(const QString& path) {
 }
 
 QString ReadShortcutUrl(const QString& path) {
-    return core::IniDocument::fromFile(path).value(QStringLiteral("InternetShortcut"),
-                                                   QStringLiteral("URL"));
+    platform::FileReadResult read;
+    const core::IniDocument ini =
+        core::IniDocument::fromFile(path, platform::kMaxShortcutFileBytes, &read);
+    if (read.refused()) TCVOptions::ReportRefusedFile(path, read.reason);
+    return ini.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
 }
 
 }  // namespace search

@@ -67,7 +67,8 @@ QString DomainOfUrl(const QString& url);
 bool IsShortcutFile(const QString& path);
 
 // The "URL" value of section "InternetShortcut" of a shortcut file; empty when the file, the
-// section or the key is missing.
+// section or the key is missing. A file that is not a regular file, is larger than 1 MB or
+// cannot be read gives nothing, and the user is told.
 QString ReadShortcutUrl(const QString& path);
 
 }  // namespace search

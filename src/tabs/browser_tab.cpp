@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
@@ -648,29 +649,37 @@ void TBrowserTab::CloseTab() {
         emit CloseTabFinished(this, CloseOutcome::NotClosable);
         return;
     }
-    platform::BrowserEngine* engine = Engine();
-    // Nothing to ask a page that was refused or never arrived.
-    if (!engine || Discarded_ || !engine->hasDocument()) {
-        CloseTabNow();
-        emit CloseTabFinished(this, CloseOutcome::Closed);
-        return;
-    }
+    closeAfterAnswer_ = true;
+    AskToLeave();
+}
+
+void TBrowserTab::AskToLeave() {
     // One question at a time; its answer ends every request made meanwhile.
     if (closePending_) return;
     closePending_ = true;
+    platform::BrowserEngine* engine = Engine();
+    // Nothing to ask a page that was refused or never arrived.
+    if (!engine || Discarded_ || !engine->hasDocument()) {
+        FinishLeaveQuestion(true);
+        return;
+    }
     engine->requestClose();
 }
 
 void TBrowserTab::HandleCloseAnswer(bool leave) {
     if (!closePending_) return;
+    FinishLeaveQuestion(leave);
+}
+
+void TBrowserTab::FinishLeaveQuestion(bool leave) {
     closePending_ = false;
-    if (!leave) {
-        host_->ClearClosingMayGoOn();
-        emit CloseTabFinished(this, CloseOutcome::Stayed);
-        return;
-    }
-    CloseTabNow();
-    emit CloseTabFinished(this, CloseOutcome::Closed);
+    const bool close = std::exchange(closeAfterAnswer_, false);
+    if (!leave) host_->ClearClosingMayGoOn();
+    QPointer<TBrowserTab> self(this);
+    emit LeaveAnswered(this, leave);
+    if (!self || !close) return;
+    if (leave) CloseTabNow();
+    emit CloseTabFinished(this, leave ? CloseOutcome::Closed : CloseOutcome::Stayed);
 }
 
 void TBrowserTab::CloseTabNow() {
@@ -831,6 +840,8 @@ void TBrowserTab::GoForward() {
 void TBrowserTab::Stop() {
     if (!browser_) return;
     LoadState_ = 2;
+    // A stopped navigation never completes: the next one is followed from its start.
+    PendingFrame_.reset();
     if (IsActiveTab()) host_->UpdateStatusIndicators();
     Engine()->stop();
 }

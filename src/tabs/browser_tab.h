@@ -76,6 +76,11 @@ public:
     // may come later; CloseTabFinished reports the outcome of every request. A discarded tab
     // or one that never loaded a page closes at once.
     void CloseTab();
+    // Only asks the page whether it may be unloaded; the tab stays whatever the answer.
+    // LeaveAnswered reports it (at once for a discarded tab or one that never loaded a page).
+    // Closing several tabs together asks every page this way first and then closes them with
+    // CloseTabNow, so no page is asked twice.
+    void AskToLeave();
     // Closes without asking. The only visible tab is reset to a blank page instead; the home
     // tab is never closed here.
     void CloseTabNow();
@@ -175,6 +180,9 @@ public:
 signals:
     // The outcome of a CloseTab request (emitted once per request; at once or later).
     void CloseTabFinished(TBrowserTab* tab, TBrowserTab::CloseOutcome outcome);
+    // The page's answer to its unload question (AskToLeave or CloseTab): true when it may go.
+    // Comes before the tab closes on a CloseTab request.
+    void LeaveAnswered(TBrowserTab* tab, bool leave);
 
 private:
     platform::BrowserEngine* Engine() const;
@@ -200,6 +208,8 @@ private:
     void HandleClientToHostWindow(int* width, int* height);
     void HandlePrivacyImpacted(bool impacted);
     void HandleCloseAnswer(bool leave);
+    // The page's answer is in: reports it and, for a CloseTab request, closes or keeps the tab.
+    void FinishLeaveQuestion(bool leave);
     void HandleUserLoggedOn();
     void HandleUserLoggedOff();
 
@@ -250,6 +260,8 @@ private:
     // navigation, whatever the engine calls the written document.
     bool showingBlank_ = false;
     bool closePending_ = false;
+    // A CloseTab request waits for the pending answer (not just an AskToLeave).
+    bool closeAfterAnswer_ = false;
     // A page whose strip entry is gone is only waiting for its deferred delete.
     bool leaving_ = false;
 };

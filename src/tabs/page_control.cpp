@@ -404,7 +404,7 @@ void TCVPageControl::SetActivePageIndex(int pageIndex) {
     if (id == activeId_) return;
     activeId_ = id;
     RefreshTabCaptions();
-    update();
+    Relayout();  // the active tab is as wide as its bold caption
     const int tab = TabIndexOfPage(pageIndex);
     if (tab >= 0) {
         NotifyAccessibility(QAccessible::Selection, tab);
@@ -545,7 +545,7 @@ void TCVPageControl::SetBoldActiveTab(bool on) {
     if (boldActiveTab_ == on) return;
     boldActiveTab_ = on;
     RefreshTabCaptions();
-    update();
+    Relayout();
 }
 
 void TCVPageControl::SetInactiveTabColor(const QColor& color) {
@@ -591,11 +591,23 @@ QSize TCVPageControl::ImageSize() const {
     return QSize(16, 16);
 }
 
-QSize TCVPageControl::TabExtent(const Page& page) const {
-    // Tabs are sized with the normal font; the active caption's added spaces make room for bold.
-    QFont f = TabFont(false);
-    const QFontMetrics metrics(f);
-    const int textWidth = metrics.horizontalAdvance(UnescapeAmpersands(page.caption));
+int TCVPageControl::ActiveTextShift() const {
+    // The active tab's caption starts further in (its image offset on top or at the bottom, the
+    // larger shift of turned text on the left or right).
+    return Vertical() ? 4 : 2;
+}
+
+int TCVPageControl::TextRoom(const QString& caption, bool active) const {
+    // Tabs are sized with the normal font (the active caption's added spaces make room for its
+    // bold text); the room is never less than the caption needs as it is drawn.
+    const int stored = QFontMetrics(TabFont(false)).horizontalAdvance(UnescapeAmpersands(caption));
+    if (!active) return stored;
+    const int drawn = QFontMetrics(TabFont(true)).horizontalAdvance(DisplayText(caption));
+    return std::max(stored, drawn + ActiveTextShift());
+}
+
+QSize TCVPageControl::ExtentForText(const Page& page, int textWidth) const {
+    const QFontMetrics metrics(TabFont(false));
     const QSize image = ImageSize();
     const int imageRoom = HasImage(page) ? image.width() + kTextGap : 0;
     if (Vertical()) {
@@ -607,6 +619,20 @@ QSize TCVPageControl::TabExtent(const Page& page) const {
     return QSize(kTextGap + imageRoom + textWidth + kTrailGap, height);
 }
 
+QSize TCVPageControl::TabExtent(const Page& page, bool active) const {
+    return ExtentForText(page, TextRoom(page.caption, active));
+}
+
+QSize TCVPageControl::BreakExtent(const Page& page) const {
+    // The most room the tab takes in any state: inactive, or active with its added spaces and
+    // bold caption. Rows are broken with this, so which tab is active never moves a tab to
+    // another row.
+    const QString trimmed = TrimmedLikeCaption(page.caption);
+    const int room = std::max({TextRoom(trimmed, false), TextRoom(trimmed, true),
+                               TextRoom(PadActiveCaption(trimmed), true)});
+    return ExtentForText(page, room);
+}
+
 TCVPageControl::Layout TCVPageControl::ComputeLayout(const QSize& area) const {
     Layout layout;
     layout.valid = true;
@@ -614,13 +640,16 @@ TCVPageControl::Layout TCVPageControl::ComputeLayout(const QSize& area) const {
     const bool vertical = Vertical();
     // Every tab of a row (column) has the same thickness.
     int thickness = 0;
-    QList<QSize> extents;
+    QList<int> lengths;
+    QList<int> breakLengths;
     for (int i = 0; i < PageCount(); ++i) {
         if (!pages_[i].visible) continue;
-        const QSize extent = TabExtent(pages_[i]);
-        extents.append(extent);
+        const QSize extent = TabExtent(pages_[i], pages_[i].id == activeId_);
+        const QSize most = BreakExtent(pages_[i]);
+        lengths.append(vertical ? extent.height() : extent.width());
+        breakLengths.append(vertical ? most.height() : most.width());
         layout.pageOfTab.append(i);
-        thickness = std::max(thickness, vertical ? extent.width() : extent.height());
+        thickness = std::max(thickness, vertical ? most.width() : most.height());
     }
     if (thickness == 0) {
         const QFontMetrics metrics(TabFont(false));
@@ -629,20 +658,22 @@ TCVPageControl::Layout TCVPageControl::ComputeLayout(const QSize& area) const {
     }
     const int room = (vertical ? area.height() : area.width()) - 2 * kMargin;
     int line = 0;
-    int along = 0;
-    for (const QSize& extent : extents) {
-        const int length = vertical ? extent.height() : extent.width();
-        if (multiLine_ && along > 0 && along + length > room) {
+    int along = 0;       // where the next tab starts
+    int breakAlong = 0;  // the row's length were every tab at its widest
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        if (multiLine_ && breakAlong > 0 && breakAlong + breakLengths[i] > room) {
             ++line;
             along = 0;
+            breakAlong = 0;
         }
         const int across = kMargin + line * thickness;
-        const QRect rect = vertical ? QRect(across, kMargin + along, thickness, length)
-                                    : QRect(kMargin + along, across, length, thickness);
+        const QRect rect = vertical ? QRect(across, kMargin + along, thickness, lengths[i])
+                                    : QRect(kMargin + along, across, lengths[i], thickness);
         layout.rects.append(rect);
-        along += length;
+        along += lengths[i];
+        breakAlong += breakLengths[i];
     }
-    layout.lines = extents.isEmpty() ? 1 : line + 1;
+    layout.lines = lengths.isEmpty() ? 1 : line + 1;
     const int depth = 2 * kMargin + layout.lines * thickness;
     layout.size = vertical ? QSize(depth, area.height()) : QSize(area.width(), depth);
     return layout;
@@ -670,7 +701,7 @@ QSize TCVPageControl::sizeHint() const {
     }
     int width = 0;
     for (const Page& page : pages_) {
-        if (page.visible) width += TabExtent(page).width();
+        if (page.visible) width += TabExtent(page, page.id == activeId_).width();
     }
     width = std::max(width + 2 * kMargin, 100);
     return QSize(width, heightForWidth(this->width() > 0 ? this->width() : width));

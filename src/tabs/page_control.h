@@ -215,7 +215,11 @@ private:
     }
     bool HasImage(const Page& page) const;
     QSize ImageSize() const;
-    QSize TabExtent(const Page& page) const;
+    int ActiveTextShift() const;
+    int TextRoom(const QString& caption, bool active) const;
+    QSize ExtentForText(const Page& page, int textWidth) const;
+    QSize TabExtent(const Page& page, bool active) const;
+    QSize BreakExtent(const Page& page) const;
     Layout ComputeLayout(const QSize& area) const;
     const Layout& CurrentLayout() const;
     void Relayout();

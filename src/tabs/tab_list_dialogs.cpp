@@ -17,6 +17,7 @@
 #include "browser/browser_texts.h"
 #include "core/options.h"
 #include "ui/confirm.h"
+#include "ui/dialog_flags.h"
 
 using browsertexts::GlobalText;
 using browsertexts::Text;
@@ -62,7 +63,7 @@ QString QtFileFilter(const QString& filter) {
 
 TTabCheckListForm::TTabCheckListForm(QWidget* owner, const QString& section,
                                      const QString& objectName)
-    : QDialog(owner) {
+    : QDialog(owner, kDialogWindowFlags) {
     setObjectName(objectName);
     UseOwnerFont(this, owner);
     setWindowTitle(Text(section, QStringLiteral("Caption"), QString()));
@@ -198,7 +199,7 @@ void TFlagTabForm::ShowNoTabsToAdd(QWidget* owner) {
 // ---------------------------------------------------------------------------------------------
 
 TfrmOpen::TfrmOpen(QWidget* owner, const QStringList& typedAddresses, bool openNewTab)
-    : QDialog(owner) {
+    : QDialog(owner, kDialogWindowFlags) {
     setObjectName(QStringLiteral("frmOpen"));
     UseOwnerFont(this, owner);
     setWindowTitle(Text(kOpenSection, QStringLiteral("Caption"), QStringLiteral("Open")));

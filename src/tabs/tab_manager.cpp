@@ -169,6 +169,10 @@ TBrowserTab* TTabManager::TabForNewWindow() {
     QPointer<TBrowserTab> previous = ActiveTab();
     strip_->setUpdatesEnabled(false);
     TBrowserTab* tab = CreateTab(true);
+    if (previous) {
+        openedFrom_.insert(tab, previous);
+        connect(tab, &QObject::destroyed, this, [this, tab] { openedFrom_.remove(tab); });
+    }
     if (switches_.OpenNewInForeground) {
         tab->SetFocusOnLoad(true);
         TabActivated();
@@ -283,10 +287,11 @@ void TTabManager::CloseAllKeepCurrent() {
     if (!tab) return;
     const bool wasHidden = tab->HideFromCloseAll();
     tab->SetHideFromCloseAll(true);
-    CloseAllTabs(true, [this, tab, wasHidden](bool) {
+    CloseAllTabs(true, [this, tab, wasHidden](bool completed) {
         if (!tab) return;
         tab->SetHideFromCloseAll(wasHidden);
-        ActivateTab(tab);
+        // When a page stayed, that page is in front.
+        if (completed) ActivateTab(tab);
     });
 }
 
@@ -399,30 +404,29 @@ void TTabManager::RememberClosedTab(TBrowserTab* tab) {
     if (remember_ && tab) remember_(tab);
 }
 
-void TTabManager::CloseTabThen(TBrowserTab* tab, std::function<void(bool closed)> done) {
-    if (!tab) {
-        if (done) done(true);
-        return;
+struct TTabManager::CloseRound {
+    QList<QPointer<TBrowserTab>> toAsk;    // pages still to be asked, in order
+    QList<QPointer<TBrowserTab>> toClose;  // closed once every page agreed
+    bool keepOnePage = false;
+    std::function<void(bool)> done;
+    // The page being asked: its answer, or its tab going, moves on.
+    QMetaObject::Connection answered;
+    QMetaObject::Connection gone;
+};
+
+QList<QPointer<TBrowserTab>> TTabManager::TabsForCloseAll() const {
+    // From the last page to the first, while more than one page would remain. The home tab
+    // never closes here and so leaves the count as it is.
+    QList<QPointer<TBrowserTab>> tabs;
+    int remaining = Count();
+    for (int i = Count() - 1; i >= 0; --i) {
+        TBrowserTab* tab = TabAt(i);
+        if (!tab || tab->HideFromCloseAll() || tab->IsHomeTab()) continue;
+        if (remaining <= 1) break;
+        tabs << QPointer<TBrowserTab>(tab);
+        --remaining;
     }
-    struct State {
-        bool fired = false;
-        QMetaObject::Connection finished;
-        QMetaObject::Connection destroyed;
-    };
-    auto state = std::make_shared<State>();
-    const auto fire = [state, done](bool closed) {
-        if (state->fired) return;
-        state->fired = true;
-        QObject::disconnect(state->finished);
-        QObject::disconnect(state->destroyed);
-        if (done) done(closed);
-    };
-    state->finished = connect(tab, &TBrowserTab::CloseTabFinished, this,
-                              [fire](TBrowserTab*, TBrowserTab::CloseOutcome outcome) {
-                                  fire(outcome != TBrowserTab::CloseOutcome::Stayed);
-                              });
-    state->destroyed = connect(tab, &QObject::destroyed, this, [fire] { fire(true); });
-    tab->CloseTab();
+    return tabs;
 }
 
 void TTabManager::CloseAllTabs(bool confirm, std::function<void(bool completed)> done) {
@@ -438,7 +442,7 @@ void TTabManager::CloseAllTabs(bool confirm, std::function<void(bool completed)>
             return;
         }
     }
-    if (openingView_ || closingAll_) {
+    if (openingView_ || round_) {
         if (done) done(false);
         return;
     }
@@ -456,35 +460,84 @@ void TTabManager::CloseAllTabs(bool confirm, std::function<void(bool completed)>
     else
         ActivateHomeTab();
 
-    QList<QPointer<TBrowserTab>> queue;
-    for (int i = Count() - 1; i >= 0; --i) queue << QPointer<TBrowserTab>(TabAt(i));
-    closingAll_ = true;
-    stayedDuringCloseAll_ = false;
-    closeAllDone_ = std::move(done);
-    CloseNextOfAll(queue);
+    const QList<QPointer<TBrowserTab>> closing = TabsForCloseAll();
+    CloseTogether(closing, closing, true, std::move(done));
 }
 
-void TTabManager::CloseNextOfAll(QList<QPointer<TBrowserTab>> queue) {
-    while (!queue.isEmpty()) {
-        QPointer<TBrowserTab> tab = queue.takeFirst();
-        if (!tab || tab->HideFromCloseAll() || IndexOf(tab) < 0) continue;
-        if (Count() <= 1) break;
-        RememberClosedTab(tab);
-        CloseTabThen(tab, [this, queue](bool closed) {
-            if (!closed) stayedDuringCloseAll_ = true;
-            // Go on from the event loop: the tab that answered may still be in its own event.
-            QTimer::singleShot(0, this, [this, queue] { CloseNextOfAll(queue); });
-        });
+void TTabManager::CloseAllForShutdown(std::function<void(bool completed)> done) {
+    if (round_) {
+        if (done) done(false);
         return;
     }
-    FinishCloseAll(!stayedDuringCloseAll_);
+    SweepDiscardedTabs();
+    // Every page goes with the window, so every page is asked.
+    QList<QPointer<TBrowserTab>> asked;
+    for (int i = Count() - 1; i >= 0; --i) asked << QPointer<TBrowserTab>(TabAt(i));
+    CloseTogether(asked, TabsForCloseAll(), true, std::move(done));
 }
 
-void TTabManager::FinishCloseAll(bool completed) {
-    closingAll_ = false;
-    auto done = std::move(closeAllDone_);
-    closeAllDone_ = nullptr;
-    if (done) done(completed);
+void TTabManager::CloseTogether(QList<QPointer<TBrowserTab>> ask,
+                                QList<QPointer<TBrowserTab>> close, bool keepOnePage,
+                                std::function<void(bool completed)> done) {
+    auto round = std::make_shared<CloseRound>();
+    round->toAsk = std::move(ask);
+    round->toClose = std::move(close);
+    round->keepOnePage = keepOnePage;
+    round->done = std::move(done);
+    round_ = round;
+    closingMayGoOn_ = true;
+    AskNextPage();
+}
+
+void TTabManager::AskNextPage() {
+    const std::shared_ptr<CloseRound> round = round_;
+    if (!round) return;
+    while (!round->toAsk.isEmpty()) {
+        QPointer<TBrowserTab> tab = round->toAsk.takeFirst();
+        if (!tab || IndexOf(tab) < 0) continue;
+        // Go on from the event loop: the tab that answered may still be in its own event.
+        const auto next = [this, round] {
+            disconnect(round->answered);
+            disconnect(round->gone);
+            QTimer::singleShot(0, this, [this, round] {
+                if (round_ == round) AskNextPage();
+            });
+        };
+        round->answered = connect(tab, &TBrowserTab::LeaveAnswered, this,
+                                  [this, round, next](TBrowserTab* answering, bool leave) {
+                                      if (leave) {
+                                          next();
+                                          return;
+                                      }
+                                      disconnect(round->answered);
+                                      disconnect(round->gone);
+                                      if (round_ == round) KeepEveryTab(answering);
+                                  });
+        round->gone = connect(tab, &QObject::destroyed, this, next);
+        tab->AskToLeave();
+        return;
+    }
+
+    // Every page agreed: close without asking again.
+    for (const QPointer<TBrowserTab>& tab : round->toClose) {
+        if (!tab || IndexOf(tab) < 0 || tab->IsHomeTab()) continue;
+        if (round->keepOnePage && Count() <= 1) break;
+        RememberClosedTab(tab);
+        if (tab) tab->CloseTabNow();
+    }
+    // The closing is over at once; it is reported from the event loop, once the closed tabs are
+    // gone.
+    round_.reset();
+    QTimer::singleShot(0, this, [round] {
+        if (round->done) round->done(true);
+    });
+}
+
+void TTabManager::KeepEveryTab(TBrowserTab* stayed) {
+    std::shared_ptr<CloseRound> round = std::move(round_);
+    // The page that kept every tab open is the one the user wants to see.
+    if (stayed && IndexOf(stayed) >= 0) ActivateTab(stayed);
+    if (round && round->done) round->done(false);
 }
 
 TTabListLines TTabManager::TabListLines() const {
@@ -506,31 +559,24 @@ TTabListLines TTabManager::TabListLines() const {
 }
 
 void TTabManager::ShowCloseAllList() {
+    // The home tab never closes while the program runs: it is not offered.
+    TTabListLines lines;
+    for (const TTabListLine& line : TabListLines()) {
+        if (!line.isHomeTab) lines << line;
+    }
     // Held by a guarded pointer: the window may go while the list is up.
-    QPointer<TfrmCloseAll> dialog = new TfrmCloseAll(window_, TabListLines());
+    QPointer<TfrmCloseAll> dialog = new TfrmCloseAll(window_, lines);
     const int result = dialog->exec();
     if (!dialog) return;
-    QList<QPointer<TBrowserTab>> queue;
+    QList<QPointer<TBrowserTab>> ticked;
     if (result == QDialog::Accepted) {
         // Tabs may have gone while the list was up; the dialog hands back only those still open.
         for (const QPointer<QObject>& object : dialog->TabsToClose())
-            queue << QPointer<TBrowserTab>(qobject_cast<TBrowserTab*>(object.data()));
+            ticked << QPointer<TBrowserTab>(qobject_cast<TBrowserTab*>(object.data()));
     }
     delete dialog;
-    CloseListedTabs(queue);
-}
-
-void TTabManager::CloseListedTabs(QList<QPointer<TBrowserTab>> queue) {
-    // One tab after another: each page answers its own unload question before the next is asked.
-    while (!queue.isEmpty()) {
-        QPointer<TBrowserTab> tab = queue.takeFirst();
-        if (!tab || IndexOf(tab) < 0) continue;
-        RememberClosedTab(tab);
-        CloseTabThen(tab, [this, queue](bool) {
-            QTimer::singleShot(0, this, [this, queue] { CloseListedTabs(queue); });
-        });
-        return;
-    }
+    if (ticked.isEmpty() || round_) return;
+    CloseTogether(ticked, ticked, false, {});
 }
 
 void TTabManager::SweepDiscardedTabs() {
@@ -541,7 +587,30 @@ void TTabManager::SweepDiscardedTabs() {
 }
 
 void TTabManager::SweepDiscardedTabsAfter(int delayMs) {
+    // A refused tab is never left in front until the sweep.
+    LeaveDiscardedActiveTab();
     QTimer::singleShot(delayMs, this, &TTabManager::SweepDiscardedTabs);
+}
+
+void TTabManager::LeaveDiscardedActiveTab() {
+    TBrowserTab* active = ActiveTab();
+    if (!active || !active->Discarded()) return;
+    const auto usable = [this](TBrowserTab* tab) {
+        return tab && !tab->Discarded() && tab->TabVisible();
+    };
+    TBrowserTab* back = openedFrom_.value(active);
+    if (!usable(back)) {
+        // The tab the user was on has gone: its nearest neighbour, the left one first.
+        back = nullptr;
+        const int page = IndexOf(active);
+        for (int distance = 1; !back && distance < Count(); ++distance) {
+            if (usable(TabAt(page - distance)))
+                back = TabAt(page - distance);
+            else if (usable(TabAt(page + distance)))
+                back = TabAt(page + distance);
+        }
+    }
+    if (back) ActivateTab(back);
 }
 
 void TTabManager::ActivateHomeTab() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "tabs/tab_list_dialogs.h"
 
@@ -88,18 +90,26 @@ public:
     void ConnectCommands(QObject* root);
 
     // --- Closing ---
-    // Closes every tab but the home tab and those hidden from Close All, one after another (each
-    // page may ask whether to leave). `done(true)` runs when all went, `done(false)` when a page
-    // stayed, the user said no, or a view is being opened.
+    // Several tabs close together, all or nothing: every page concerned is asked whether it may
+    // go, one after another, before any tab closes; one page that stays keeps every tab (and is
+    // brought to the front). Pages that agreed are then closed without being asked again.
+
+    // Closes every tab but the home tab and those hidden from Close All. `done(true)` runs when
+    // all went, `done(false)` when a page stayed, the user said no, a view is being opened or
+    // another closing is still asking.
     void CloseAllTabs(bool confirm, std::function<void(bool completed)> done = {});
-    bool IsClosingAll() const { return closingAll_; }
-    // Closes one tab through its page's unload question; `done(closed)` runs once decided.
-    void CloseTabThen(TBrowserTab* tab, std::function<void(bool closed)> done);
+    // Closing the window: asks every page, the home tab's and those hidden from Close All too,
+    // and when all agreed closes what Close All closes. `done(false)` when a page stayed or
+    // another closing is still asking.
+    void CloseAllForShutdown(std::function<void(bool completed)> done);
+    // A closing of several tabs is asking its pages or closing them.
+    bool IsClosingAll() const { return round_ != nullptr; }
     // The record kept of a tab the user closes (the recently closed list).
     using RememberClosedTabHandler = std::function<void(TBrowserTab* tab)>;
     void SetRememberClosedTab(RememberClosedTabHandler handler) { remember_ = std::move(handler); }
     void RememberClosedTab(TBrowserTab* tab);
-    // The list of every tab to tick the ones to close; OK closes the ticked ones.
+    // The list of the tabs the user may close (every tab but the home tab) to tick the ones to
+    // close; OK closes the ticked ones together.
     void ShowCloseAllList();
     // Every tab in strip order, as the tab list dialogs show them.
     TTabListLines TabListLines() const;
@@ -139,9 +149,18 @@ private:
     void OnContextMenu(int tabIndex, const QPoint& globalPos);
     void OnLinkDropped(int tabIndex, const QString& text);
     void CloseByClick(int tabIndex, bool ctrlRight);
-    void CloseNextOfAll(QList<QPointer<TBrowserTab>> queue);
-    void CloseListedTabs(QList<QPointer<TBrowserTab>> queue);
-    void FinishCloseAll(bool completed);
+    // The tabs Close All closes, from the last page to the first.
+    QList<QPointer<TBrowserTab>> TabsForCloseAll() const;
+    struct CloseRound;
+    // Asks the pages of `ask`, in order, then closes `close` (remembering each) once all agreed.
+    // With `keepOnePage` the last page of the strip is never closed.
+    void CloseTogether(QList<QPointer<TBrowserTab>> ask, QList<QPointer<TBrowserTab>> close,
+                       bool keepOnePage, std::function<void(bool completed)> done);
+    void AskNextPage();
+    // A page stayed: the closing ends with every tab still open.
+    void KeepEveryTab(TBrowserTab* stayed);
+    // A discarded tab in front gives way at once to the tab the user was on.
+    void LeaveDiscardedActiveTab();
     int InsertPosition() const;
     bool IsBlankAndIdle(const TBrowserTab* tab) const;
     void SyncPages();
@@ -154,13 +173,14 @@ private:
     int newAction_ = 0;
     int clickedTab_ = -1;
     bool creating_ = false;
-    bool stayedDuringCloseAll_ = false;
     bool suppressMenu_ = false;
     bool openingView_ = false;
     bool closingMayGoOn_ = true;
     bool keepCallersChoice_ = false;
-    bool closingAll_ = false;
-    std::function<void(bool)> closeAllDone_;
+    // The closing of several tabs in progress; nullptr when none.
+    std::shared_ptr<CloseRound> round_;
+    // The tab that was active when a tab was opened for a page's new window.
+    QHash<const TBrowserTab*, QPointer<TBrowserTab>> openedFrom_;
     RememberClosedTabHandler remember_;
     QMenu* pmTab_ = nullptr;
 };

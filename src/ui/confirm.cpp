@@ -4,8 +4,14 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+
+#include "tabs/browser_tab.h"
+#include "tabs/tab_host.h"
+#include "ui/dialog_flags.h"
+#include "ui/image_lists.h"
 
 #include <algorithm>
 
@@ -21,8 +27,7 @@ constexpr int kTextWidth = 335;
 
 }  // namespace
 
-TfrmConfirm::TfrmConfirm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TfrmConfirm::TfrmConfirm(QWidget* owner) : QDialog(owner, kDialogWindowFlags) {
     setObjectName(QStringLiteral("frmConfirm"));
     setModal(true);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -36,9 +41,9 @@ TfrmConfirm::TfrmConfirm(QWidget* owner)
     img = new QLabel(this);
     img->setObjectName(QStringLiteral("img"));
     img->setGeometry(16, 16, 32, 32);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    img->setPixmap(icon.pixmap(32, 32));
+    // Every box, question or notice, shows the program's icon, drawn for the screen's pixel
+    // ratio so that it stays sharp on a high-density screen.
+    img->setPixmap(AppIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -129,11 +134,20 @@ TConfirmResult ShowConfirm(QWidget* owner, const QFont& font, const QString& cap
 
     // Sized before it is shown, so that it is centred on its owner at its final size.
     dialog.ArrangeParts();
+    QPointer<QWidget> window = owner ? owner->window() : nullptr;
     const bool accepted = dialog.exec() == QDialog::Accepted;
 
     TConfirmResult result;
     result.Accepted = accepted;
     result.Checked = dialog.chkConfirm->isChecked();
-    if (dialog.LinkClicked() && openAddress) openAddress(QString::fromUtf8(kConfirmSiteAddress));
+    if (!dialog.LinkClicked()) return result;
+    // Any link of the text stands for the program's site.
+    const QString address = QString::fromUtf8(kConfirmSiteAddress);
+    if (openAddress) {
+        openAddress(address);
+    } else if (auto* host = dynamic_cast<TTabHost*>(window.data())) {
+        // In a tab of the owner's window, never in another browser.
+        if (TBrowserTab* tab = host->NewOrReuseTab()) tab->OpenInTab(address);
+    }
     return result;
 }

@@ -56,7 +56,8 @@ struct TConfirmResult {
 // Shows the confirmation box modally, owned by `owner` and in `font`. An empty OK text, Cancel
 // text or check-box text hides that part; an empty title moves the text up to the title's line.
 // A link in the text closes the box with OK and then opens the site address through
-// `openAddress` (when given).
+// `openAddress`, or, without one, in a new or reused tab of the owner's window (never in another
+// browser).
 TConfirmResult ShowConfirm(QWidget* owner, const QFont& font, const QString& caption,
                            const QString& title, const QString& htmlText, const QString& okText,
                            const QString& cancelText, const QString& checkText, bool checked,

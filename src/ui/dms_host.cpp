@@ -1,12 +1,17 @@
 #include "ui/dms_host.h"
 
 #include "core/ini_document.h"
+#include "core/options.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/shell/shell_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace dmshost {
 
@@ -16,21 +21,51 @@ const QString kFileName = QStringLiteral("brisk.ini");
 const QString kSection = QStringLiteral("MAIN");
 const QString kKey = QStringLiteral("Host");
 
-QString HostIn(const QString& path) {
-    return core::IniDocument::fromFile(path).value(kSection, kKey).trimmed();
+// A control character (a NUL, a line break, an escape) has no place in a server name: such a
+// host is no host, and the question is asked.
+bool HasControlCharacters(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The host in one "brisk.ini". `refused` is set when the file is there but was not read (not a
+// regular file, too large, unreadable); that is told to the user once per run.
+QString HostIn(const QString& path, bool* refused = nullptr) {
+    platform::FileReadResult read;
+    const core::IniDocument ini =
+        core::IniDocument::fromFile(path, platform::kMaxSettingsIniBytes, &read);
+    if (read.refused()) {
+        if (refused) *refused = true;
+        static QMutex mutex;
+        static QSet<QString> told;
+        QMutexLocker locker(&mutex);
+        const QString key = path + u'\n' + read.reason;
+        if (!told.contains(key)) {
+            told.insert(key);
+            locker.unlock();
+            TCVOptions::ReportRefusedFile(path, read.reason);
+        }
+        return QString();
+    }
+    const QString host = ini.value(kSection, kKey).trimmed();
+    return HasControlCharacters(host) ? QString() : host;
 }
 
 bool CanWrite(const QString& path) {
     const QFileInfo file(path);
-    if (file.exists()) return file.isWritable();
+    if (file.exists()) return file.isFile() && file.isWritable();
     const QFileInfo folder(file.absolutePath());
     return folder.isDir() && folder.isWritable();
 }
 
 bool WriteTo(const QString& path, const QString& host) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Whatever else the file holds stays as it is.
-    core::IniDocument ini = core::IniDocument::fromFile(path);
+    // Whatever else the file holds stays as it is; a file that could not be read whole is
+    // not replaced.
+    platform::FileReadResult read;
+    core::IniDocument ini =
+        core::IniDocument::fromFile(path, platform::kMaxSettingsIniBytes, &read);
+    if (read.refused()) return false;
     ini.setValue(kSection, kKey, host);
     return ini.saveToFile(path);
 }
@@ -53,13 +88,17 @@ QString WritableFilePath() {
 
 QString ReadHost() {
     const QString program = ProgramFilePath();
-    if (CanWrite(program)) return HostIn(program);
+    bool programRefused = false;
+    const QString programHost = HostIn(program, &programRefused);
+    // A program file that cannot be read is not the one changes go to either.
+    if (CanWrite(program) && !programRefused) return programHost;
     const QString user = HostIn(UserFilePath());
-    return user.isEmpty() ? HostIn(program) : user;
+    return user.isEmpty() ? programHost : user;
 }
 
 bool WriteHost(const QString& host) {
     const QString value = host.trimmed();
+    if (HasControlCharacters(value)) return false;
     const QString program = ProgramFilePath();
     if (CanWrite(program) && WriteTo(program, value)) return true;
     return WriteTo(UserFilePath(), value);

@@ -17,9 +17,11 @@ QString UserFilePath();
 // The file a changed host is written to: the program's when it can be written, else the user's.
 QString WritableFilePath();
 
-// The stored host, trimmed; empty when none is stored.
+// The stored host, trimmed; empty when none is stored or it holds control characters. A file
+// that is not a regular file or is larger than 1 MB is not read, and the user is told.
 QString ReadHost();
-// Stores the host; false when no file could be written.
+// Stores the host; false when no file could be written, or the host holds control characters.
+// A file that could not be read whole is never replaced.
 bool WriteHost(const QString& host);
 
 // The address the home tab opens for a host: one that starts with "http://" or "https://" as it

@@ -1,6 +1,7 @@
 #include "ui/engine_settings_dialog.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
+#include "ui/dialog_flags.h"
 
 namespace {
 
@@ -20,10 +22,12 @@ QCheckBox* AddCheckBox(QWidget* parent, QLayout* layout, const char* name, const
 
 }  // namespace
 
-EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent) {
+EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent, kDialogWindowFlags) {
     using bars::MainText;
     setObjectName(QString::fromLatin1(kObjectName));
     setWindowTitle(ShortHint(MainText(QStringLiteral("MenuOptionsInternetExplorerHint"))));
+    // Wide enough for its caption beside the frame's buttons.
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 120);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);

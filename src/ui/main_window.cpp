@@ -29,6 +29,7 @@
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
 #include "ui/mail_commands.h"
+#include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "views/view_commands.h"
 
@@ -197,6 +198,7 @@ void TfrmMain::FormCreate() {
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
     WireBlocking();
+    new TPageCommands(this);
     views_ = new TViewCommands(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
@@ -612,16 +614,9 @@ void TfrmMain::RunCloseQuery() {
     }
     shuttingDown_ = true;
     mayUnload_ = true;
-    tabs_->CloseAllTabs(false, [this](bool) {
-        if (!mayUnload_) {
-            FinishCloseQuery(false);
-            return;
-        }
-        tabs_->CloseTabThen(tabs_->ActiveTab(), [this](bool closed) {
-            if (!closed) mayUnload_ = false;
-            FinishCloseQuery(mayUnload_);
-        });
-    });
+    // Every page is asked before any tab closes: one page that stays keeps every tab open.
+    tabs_->CloseAllForShutdown(
+        [this](bool completed) { FinishCloseQuery(completed && mayUnload_); });
 }
 
 void TfrmMain::FinishCloseQuery(bool mayClose) {
@@ -640,6 +635,8 @@ void TfrmMain::FormDestroy() {
     platform::BrowserEngine::setExternalCallPolicy({});
     TCVOptions* o = AppOptions();
     if (!o) return;
+    // Everything written from here on is one change, holding only what this window changed.
+    TCVOptions::TChangeBatch exitChanges(*o);
     Guarded([&] {
         if (popups_) popups_->SaveOnExit();
     });

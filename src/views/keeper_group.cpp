@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/ini_document.h"
+#include "core/options.h"
 #include "platform/system/atomic_file.h"
 
 namespace {
@@ -41,7 +42,13 @@ QString ReadableName(const QString& name) {
 TKeeperGroup::TKeeperGroup(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     fileName_ = path;
-    const core::IniDocument doc = core::IniDocument::fromFile(path);
+    platform::FileReadResult read;
+    const core::IniDocument doc =
+        core::IniDocument::fromFile(path, platform::kMaxViewFileBytes, &read);
+    if (read.refused()) {
+        TCVOptions::ReportRefusedFile(path, read.reason);
+        return;
+    }
     const QString section = QString::fromLatin1(kSection);
     for (const QString& key : doc.keys(section))
         lines_.append(key + u'=' + doc.value(section, key));
@@ -128,7 +135,7 @@ TKeeperGroup::SaveResult TKeeperGroup::Save(QString* error) {
     core::IniDocument doc;
     if (QFileInfo::exists(fileName_)) {
         bool readOk = false;
-        doc = core::IniDocument::fromFile(fileName_, &readOk);
+        doc = core::IniDocument::fromFile(fileName_, &readOk, platform::kMaxViewFileBytes);
         if (!readOk) {
             if (error) *error = QStringLiteral("Cannot read %1").arg(fileName_);
             return SaveResult::Failed;

@@ -26,7 +26,9 @@ public:
     // An empty view without a file.
     TKeeperGroup() = default;
     // The entries of `path` when that file exists (its path is then kept in FileName);
-    // otherwise an empty view without a file. A file without the section gives an empty view.
+    // otherwise an empty view without a file. A file without the section gives an empty view;
+    // so does one that cannot be read whole (larger than 16 MB, unreadable), and the user is
+    // told.
     explicit TKeeperGroup(const QString& path);
 
     // The entries as "name=value" lines, in file order. The organise dialog edits them directly.

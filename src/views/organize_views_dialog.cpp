@@ -19,6 +19,7 @@
 #include "core/folders.h"
 #include "tabs/tab_list_dialogs.h"
 #include "ui/confirm.h"
+#include "ui/dialog_flags.h"
 #include "views/keeper_group.h"
 
 using browsertexts::GlobalText;
@@ -37,7 +38,9 @@ QString SectionText(const char* key, const char* english) {
 }  // namespace
 
 TfrmKeeperGroup::TfrmKeeperGroup(QWidget* owner, const QString& viewFile)
-    : QDialog(owner), fileName_(viewFile), askFileName_(&TfrmKeeperGroup::AskViewFileName) {
+    : QDialog(owner, kDialogWindowFlags),
+      fileName_(viewFile),
+      askFileName_(&TfrmKeeperGroup::AskViewFileName) {
     setObjectName(QStringLiteral("frmKeeperGroup"));
     if (owner) setFont(owner->window()->font());
     setWindowTitle(SectionText("Caption", "Organize View"));

@@ -1,12 +1,15 @@
 // The main window on the real engine against a small DMS served on 127.0.0.1.
 
 #include "blocking/block_list_dialog.h"
+#include "browser/keeper_browser.h"
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "e2e/window_fixture.h"
+#include "platform/engine/webengine_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "support/fixture_server.h"
+#include "support/menu_click.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -23,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -99,6 +105,9 @@ TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLate
     // The DMS home page opens its child window first.
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+    TBrowserTab* child = tabs->TabAt(1);
+    ASSERT_EQ(tabs->ActiveTab(), child);
+    auto* pageArea = window_->findChild<QStackedWidget*>("pnlPages");
 
     tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/jspopup"));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 20000);
@@ -108,6 +117,10 @@ TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLate
     QPointer<TBrowserTab> guard(popup);
     QTRY_VERIFY_WITH_TIMEOUT(guard && guard->Discarded(), 10000);
     EXPECT_FALSE(guard->TabVisible());
+    // The user goes on seeing the tab they were on, selected in the strip.
+    EXPECT_EQ(tabs->ActiveTab(), child);
+    EXPECT_EQ(pageArea->currentWidget(), child);
+    EXPECT_EQ(window_->pcPage()->ActiveTabIndex(), 1);
     // The sweep comes about two seconds after the refusal, not at once.
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 10000);
     EXPECT_GE(sinceOpened.elapsed(), 1500);
@@ -186,6 +199,93 @@ TEST_F(MainWindowE2eTest, PopupListSwitchedOnInItsDialogRefusesListedWindowsOnly
     QTRY_VERIFY_WITH_TIMEOUT(ad.isNull(), 10000);
     EXPECT_GE(sinceOpened.elapsed(), 1000);
     EXPECT_EQ(tabs->Count(), 3);
+}
+
+// File > Exit asks every page whether it may go before any tab closes: when one page's user
+// stays, every tab stays (the page that agreed too); when all agree, the window closes.
+TEST_F(MainWindowE2eTest, ExitAsksEveryPageFirstAndOneStayKeepsEveryTab) {
+    server_.serve("/", "<html><head><title>DMS</title></head><body>DMS</body></html>");
+    // Each click on the page changes its title: the engine asks only on pages the user touched.
+    const QString form = QStringLiteral(
+        "<html><head><title>%1</title></head><body style='height:100%'>%1<script>"
+        "var clicks = 0;"
+        "window.addEventListener('beforeunload', function (e) {"
+        "  e.preventDefault(); e.returnValue = 'unsaved'; });"
+        "document.addEventListener('mousedown', function () {"
+        "  document.title = '%1 ' + (++clicks); });"
+        "</script></body></html>");
+    server_.serve("/first", form.arg("first"));
+    server_.serve("/second", form.arg("second"));
+
+    window_ = std::make_unique<TfrmMain>();
+    window_->resize(800, 600);
+    window_->show();
+    TTabManager* tabs = window_->Tabs();
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+    QList<QPointer<TBrowserTab>> forms;
+    for (const char* path : {"/first", "/second"}) {
+        tabs->OpenAddress(page(path), true);
+        forms << tabs->ActiveTab();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            forms.last()->LoadState() == 2 && forms.last()->CurrentURL().endsWith(path), 30000);
+    }
+    const QList<TBrowserTab*> all = {tabs->HomeTab(), forms[0], forms[1]};
+
+    // The user answers the pages' questions; the answers given are recorded by page.
+    QStringList asked;
+    QList<bool> answers;
+    platform::WebEngineBrowser::setUnloadQuestion([&](QWidget* view, const QString&) {
+        for (TBrowserTab* tab : tabs->AllTabs()) {
+            if (tab->Browser()->Engine()->widget() == view)
+                asked << tab->CurrentURL().section('/', -1);
+        }
+        return answers.isEmpty() ? true : answers.takeFirst();
+    });
+    struct ResetQuestion {
+        ~ResetQuestion() { platform::WebEngineBrowser::setUnloadQuestion({}); }
+    } resetQuestion;
+    const auto touch = [&](TBrowserTab* tab) {
+        tabs->ActivateTab(tab);
+        platform::BrowserEngine* engine = tab->Browser()->Engine();
+        QWidget* view = engine->widget();
+        QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+        const QString before = engine->locationName();
+        // A busy machine may drop a click that arrives before the page takes input.
+        for (int attempt = 0; attempt < 20 && engine->locationName() == before; ++attempt) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+            QSignalSpy title(engine, &platform::BrowserEngine::TitleChange);
+            title.wait(1000);
+        }
+        return engine->locationName() != before;
+    };
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+    QAction* exit = window_->findChild<QAction*>("mnuExit");
+
+    // The last tab's page may go, the first one's stays: nothing closes.
+    ASSERT_TRUE(touch(forms[0]));
+    ASSERT_TRUE(touch(forms[1]));
+    answers = {true, false};
+    testsupport::ClickMenuItem(exit);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->IsClosingRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->IsClosingRunning(), 30000);
+    EXPECT_EQ(asked, QStringList({"second", "first"}));
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(tabs->AllTabs(), all);
+    for (TBrowserTab* tab : all) EXPECT_TRUE(tab->TabVisible());
+    // The page that stayed is in front, and it still answers its user.
+    EXPECT_EQ(tabs->ActiveTab(), forms[0].data());
+    EXPECT_EQ(window_->findChild<QStackedWidget*>("pnlPages")->currentWidget(), forms[0].data());
+    ASSERT_TRUE(touch(forms[0]));
+
+    // Both pages may go: the window closes, each page asked once.
+    ASSERT_TRUE(touch(forms[1]));
+    asked.clear();
+    answers = {true, true};
+    testsupport::ClickMenuItem(exit);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 30000);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(asked, QStringList({"second", "first"}));
 }
 
 }  // namespace

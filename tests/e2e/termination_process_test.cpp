@@ -28,14 +28,16 @@ TEST(TerminationProcess, SigtermClosesTheWindowInOrderAndWritesItsSettings) {
     const QString socket = home.runtimeDir() + "/" + QString::fromLatin1(platform::kHandOverName);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return QFileInfo::exists(socket); }, 30000));
     const QString hive = home.configHome() + "/brisklet/registry/HKCU.json";
-    EXPECT_FALSE(testsupport::ReadFile(hive).contains("MonitorNum"))
+    // A value the closing window always stores (it never leaves full screen on), and that
+    // nothing stores before; unchanged values are not written back at all.
+    EXPECT_FALSE(testsupport::ReadFile(hive).contains("FullScreen"))
         << "written only when the window closes";
 
     ::kill(pid_t(brisklet.processId()), SIGTERM);
     ASSERT_TRUE(brisklet.waitForFinished(30000));
     EXPECT_EQ(brisklet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(brisklet.exitCode(), 0);
-    EXPECT_TRUE(testsupport::ReadFile(hive).contains("MonitorNum"))
+    EXPECT_TRUE(testsupport::ReadFile(hive).contains("FullScreen"))
         << "the closing window wrote its settings";
 }
 

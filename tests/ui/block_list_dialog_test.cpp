@@ -431,3 +431,30 @@ TEST_F(BlockListDialogTest, ASoundInsideSoundsOpensTheChooserThereWithoutAPropos
 }
 
 }  // namespace
+
+TEST_F(BlockListDialogTest, ButtonsKeepAGapBetweenThemInBothModes) {
+    for (const TfrmBlockList::Mode mode : {TfrmBlockList::UrlMode, TfrmBlockList::PopupMode}) {
+        SCOPED_TRACE(mode == TfrmBlockList::UrlMode ? "url" : "popup");
+        PopupPolicy policy(&options);
+        TfrmBlockList dialog(nullptr, mode, &policy, &options);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QList<QWidget*> parts;
+        for (QWidget* part : dialog.findChildren<QWidget*>()) {
+            if (part->isVisible() && (qobject_cast<QPushButton*>(part) || part == dialog.edtUrl ||
+                                      part == dialog.lstUrl || part == dialog.edtBlockSound))
+                parts << part;
+        }
+        ASSERT_GE(parts.size(), 5);
+        for (int i = 0; i < parts.size(); ++i) {
+            for (int j = i + 1; j < parts.size(); ++j) {
+                SCOPED_TRACE(
+                    (parts[i]->objectName() + " / " + parts[j]->objectName()).toStdString());
+                // Grown by 2 pixels on every side, no two of them meet.
+                const QRect a(parts[i]->mapTo(&dialog, QPoint(0, 0)), parts[i]->size());
+                const QRect b(parts[j]->mapTo(&dialog, QPoint(0, 0)), parts[j]->size());
+                EXPECT_FALSE(a.adjusted(-2, -2, 2, 2).intersects(b));
+            }
+        }
+    }
+}

@@ -28,6 +28,7 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/menu_click.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -46,6 +47,8 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+using testsupport::ClickMenuItem;
 
 // Answers the next confirmation box once it is up: OK or Cancel, with the check box ticked or
 // not. Records the box's caption, title and text.

@@ -194,17 +194,57 @@ TEST_F(MainWindowTest, APageThatRefusesToUnloadKeepsTheWindowOpen) {
     EXPECT_FALSE(window_->IsShuttingDown());
     EXPECT_EQ(Tabs()->Count(), 2);
 
-    // The home tab's page may refuse too.
+    // The home tab's page may refuse too; the other page stays with it although it agreed.
     EngineOf(page)->setUnloadAnswer(true);
     EngineOf(Home())->setUnloadAnswer(false);
     window_->close();
     QTRY_VERIFY(!window_->IsClosingRunning());
     EXPECT_TRUE(closed.isEmpty());
-    EXPECT_EQ(Tabs()->Count(), 1);
+    EXPECT_EQ(Tabs()->Count(), 2);
 
     EngineOf(Home())->setUnloadAnswer(true);
     window_->close();
     QTRY_COMPARE(closed.size(), 1);
+}
+
+// File > Exit asks every page, a tab hidden from Close All too, before any tab closes: one page
+// that stays keeps every tab and the window; when all agree the window goes and no page is
+// asked twice.
+TEST_F(MainWindowTest, ExitAsksEveryPageBeforeAnyTabCloses) {
+    SetHost("dms.example");
+    Open();
+    QPointer<TBrowserTab> first = OpenTab("http://dms.example/first");
+    QPointer<TBrowserTab> second = OpenTab("http://dms.example/second");
+    QPointer<TBrowserTab> kept = OpenTab("http://dms.example/kept");
+    kept->SetHideFromCloseAll(true);
+    const QList<TBrowserTab*> all = {Home(), first, second, kept};
+    EngineOf(second)->setUnloadAnswer(false);
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+    QAction* exit = window_->Bars()->action("mnuExit");
+
+    ClickMenuItem(exit);
+    QTRY_VERIFY(window_->IsClosingRunning());
+    QTRY_VERIFY(!window_->IsClosingRunning());
+    QTest::qWait(20);
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(Tabs()->AllTabs(), all);
+    EXPECT_EQ(Tabs()->ActiveTab(), second.data());
+    // From the last tab to the first, up to the page that stayed.
+    QList<int> asked;
+    for (TBrowserTab* tab : all) asked << EngineOf(tab)->closeRequestCount();
+    EXPECT_EQ(asked, (QList<int>{0, 0, 1, 1}));
+
+    // The pages' answers, counted while the tabs live.
+    QList<int> answers(all.size(), 0);
+    for (int i = 0; i < all.size(); ++i)
+        QObject::connect(all[i], &TBrowserTab::LeaveAnswered, window_.get(),
+                         [&answers, i] { ++answers[i]; });
+    EngineOf(second)->setUnloadAnswer(true);
+    ClickMenuItem(exit);
+    QTRY_COMPARE(closed.size(), 1);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(answers, (QList<int>{1, 1, 1, 1}));
 }
 
 TEST_F(MainWindowTest, ARunningDownloadIsAskedAboutBeforeClosing) {

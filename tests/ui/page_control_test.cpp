@@ -17,7 +17,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <memory>
+#include <set>
 
 #include "tabs/page_control.h"
 
@@ -764,3 +766,104 @@ TEST(PageControl, ColourSchemesAndStoredColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns from the leftmost to the rightmost dark pixel inside `area` (0 when there is none).
+int InkWidth(const QImage& image, const QRect& area) {
+    int left = INT_MAX;
+    int right = INT_MIN;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (!IsDark(QColor(image.pixel(x, y)))) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+// The same text drawn alone, unclipped.
+int FreeInkWidth(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 40, metrics.height() + 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(20, 10 + metrics.ascent()), text);
+    painter.end();
+    return InkWidth(image, image.rect());
+}
+
+void ClickTab(TCVPageControl& strip, int tab) {
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.TabRect(tab).center());
+}
+
+}  // namespace
+
+TEST(PageControl, TheBoldActiveCaptionIsDrawnWhole) {
+    const QStringList captions = {
+        QStringLiteral("Log on - Demo DMS"), QStringLiteral("Customer orders and vehicle stock"),
+        QStringLiteral("WWW MMM"), QStringLiteral("i"), QStringLiteral("Parts && Service")};
+    for (const QString& caption : captions) {
+        SCOPED_TRACE(caption.toStdString());
+        auto strip = MakeStrip({QStringLiteral("Home"), caption});
+        strip->SetBoldActiveTab(true);
+        ClickTab(*strip, 1);
+        ASSERT_EQ(strip->ActivePageIndex(), 1);
+        const QImage image = Render(*strip);
+        // Inside the outline: the text area of the tab.
+        const QRect tab = strip->TabRect(1);
+        const QRect inside(tab.left() + 2, tab.top() + 4, tab.width() - 4, tab.height() - 4);
+        QFont bold = strip->TabFont(true);
+        EXPECT_TRUE(bold.bold());
+        const int free = FreeInkWidth(bold, TCVPageControl::DisplayText(caption));
+        EXPECT_NEAR(InkWidth(image, inside), free, 1);
+        // And some fill is left after the last letter.
+        EXPECT_EQ(
+            CountPixels(image, QRect(tab.right() - 2, tab.top() + 4, 1, tab.height() - 4), IsDark),
+            0);
+    }
+}
+
+TEST(PageControl, ActivatingAnyTabNeverChangesTheRows) {
+    const QStringList captions = {QStringLiteral("Log on - Demo DMS"),
+                                  QStringLiteral("Customer orders"),
+                                  QStringLiteral("Vehicle stock"),
+                                  QStringLiteral("Parts && Service"),
+                                  QStringLiteral("WWW"),
+                                  QStringLiteral("Invoices for March"),
+                                  QStringLiteral("i"),
+                                  QStringLiteral("Workshop planning board")};
+    auto strip = MakeStrip(captions);
+    strip->SetBoldActiveTab(true);
+    int widthsSeen = 0;
+    std::set<int> rowCounts;
+    for (int width = 240; width <= 1000; width += 3) {
+        SCOPED_TRACE(width);
+        strip->resize(width, strip->heightForWidth(width));
+        ClickTab(*strip, 0);
+        const int rows = strip->RowCount();
+        const int height = strip->heightForWidth(width);
+        QList<int> rowOfTab;
+        for (int i = 0; i < strip->TabCount(); ++i) rowOfTab << strip->TabRect(i).top();
+        for (int active = 1; active < strip->TabCount(); ++active) {
+            ClickTab(*strip, active);
+            ASSERT_EQ(strip->ActiveTabIndex(), active);
+            EXPECT_EQ(strip->RowCount(), rows) << "active " << active;
+            EXPECT_EQ(strip->heightForWidth(width), height) << "active " << active;
+            for (int i = 0; i < strip->TabCount(); ++i) {
+                EXPECT_EQ(strip->TabRect(i).top(), rowOfTab[i]) << "tab " << i;
+                EXPECT_LE(strip->TabRect(i).right(), width - 1) << "tab " << i;
+            }
+        }
+        rowCounts.insert(rows);
+        ++widthsSeen;
+    }
+    // The sweep went through every layout from one row to many.
+    EXPECT_GT(widthsSeen, 200);
+    EXPECT_TRUE(rowCounts.count(1));
+    EXPECT_GT(*rowCounts.rbegin(), 3);
+}

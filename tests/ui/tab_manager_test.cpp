@@ -1,6 +1,9 @@
 #include "ui/main_window_fixture.h"
 
+#include "blocking/popup_policy.h"
 #include "tabs/tab_list_dialogs.h"
+#include "ui/bars/bars.h"
+#include "ui/bars/status_bar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +12,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
+
+#include "support/modal_dialogs.h"
 
 using namespace mainwindowtest;
 
@@ -80,9 +87,83 @@ TEST_F(TabManagerTest, CloseAllKeepsTheHomeTabAndATabHiddenFromCloseAll) {
     EXPECT_TRUE(completed);
     EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), kept}));
     EXPECT_EQ(Tabs()->ActiveTab(), kept);
-    // Every tab Close All puts to the question is remembered, from the last to the first.
-    EXPECT_EQ(remembered,
-              (QList<QString>{"http://x.example/3", "http://x.example/1", "http://dms.example"}));
+    // Every tab Close All closes is remembered, from the last to the first; the home tab stays
+    // and is not.
+    EXPECT_EQ(remembered, (QList<QString>{"http://x.example/3", "http://x.example/1"}));
+}
+
+// Close All from each of its commands: every page is asked, from the last tab to the first,
+// before any tab closes; one page that stays keeps every tab and is brought to the front.
+TEST_F(TabManagerTest, CloseAllAsksEveryPageBeforeAnyTabCloses) {
+    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    const auto run = [this](const QString& command) {
+        if (command == "Ctrl+Shift+W") {
+            QTest::keyClick(window_.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+            // The keys are let go again (Shift would send the next address to a new tab).
+            QTest::keyRelease(window_.get(), Qt::Key_Shift, Qt::ControlModifier);
+            QTest::keyRelease(window_.get(), Qt::Key_Control);
+            ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+        } else if (command == "tbCloseAll")
+            window_->Bars()->FindToolButton(command)->click();
+        else if (command == "pmTabCloseAllDefault")
+            ClickMenuItem(Tabs()->TabMenu()->findChild<QAction*>(command));
+        else
+            ClickMenuItem(window_->Bars()->action(command));
+    };
+    struct Case {
+        const char* command;
+        int stays;  // the page that stays: 0 the last tab (asked first) ... 2 the first; -1 none
+    } cases[] = {
+        {"Ctrl+Shift+W", 1},         {"tbCloseAll", 0},          {"pmFileCloseAllCloseAll", -1},
+        {"pmTabCloseAllDefault", 2}, {"pmCloseAllCloseAll", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " stays " + std::to_string(c.stays));
+        QList<QPointer<TBrowserTab>> pages;  // in the order they are asked: last tab first
+        for (int i = 0; i < 3; ++i)
+            pages.prepend(OpenTab(QStringLiteral("http://x.example/%1").arg(i)));
+        for (TBrowserTab* page : pages) EngineOf(page)->setUnloadAnswer(std::nullopt);
+        QStringList remembered;
+        Tabs()->SetRememberClosedTab([&](TBrowserTab* tab) { remembered << tab->CurrentURL(); });
+
+        run(QString::fromLatin1(c.command));
+        for (int i = 0; i < pages.size(); ++i) {
+            QTRY_COMPARE(EngineOf(pages[i])->closeRequestCount(), 1);
+            for (int later = i + 1; later < pages.size(); ++later)
+                EXPECT_EQ(EngineOf(pages[later])->closeRequestCount(), 0) << later;
+            EXPECT_EQ(Tabs()->Count(), 4) << "no tab closes while pages are asked";
+            const bool stay = i == c.stays;
+            EngineOf(pages[i])->scriptCloseAnswer(!stay);
+            if (stay) break;
+        }
+        if (c.stays >= 0) {
+            QTRY_VERIFY(!Tabs()->IsClosingAll());
+            QTest::qWait(20);
+            EXPECT_EQ(Tabs()->Count(), 4);
+            for (const QPointer<TBrowserTab>& page : pages) EXPECT_TRUE(page);
+            for (int later = c.stays + 1; later < pages.size(); ++later)
+                EXPECT_EQ(EngineOf(pages[later])->closeRequestCount(), 0) << later;
+            EXPECT_EQ(Tabs()->ActiveTab(), pages[c.stays].data());
+            EXPECT_TRUE(remembered.isEmpty());
+            // Out of the way for the next case.
+            for (TBrowserTab* page : pages) EngineOf(page)->setUnloadAnswer(true);
+            Tabs()->CloseAllTabs(false);
+            QTRY_COMPARE(Tabs()->Count(), 1);
+            continue;
+        }
+        // All agreed: the tabs close without a second question.
+        QTRY_COMPARE(Tabs()->Count(), 1);
+        EXPECT_EQ(Tabs()->ActiveTab(), Home());
+        EXPECT_EQ(remembered.size(), 3);
+        for (const QPointer<TBrowserTab>& page : pages) {
+            if (page) {
+                EXPECT_EQ(EngineOf(page)->closeRequestCount(), 1);
+            }
+            QTRY_VERIFY(!page);
+        }
+    }
 }
 
 TEST_F(TabManagerTest, CloseAllAsksFirstAndItsCheckBoxSwitchesTheQuestionOff) {
@@ -116,6 +197,52 @@ TEST_F(TabManagerTest, TheTabsMenuNumbersTheFirstNineAndIndentsTheRest) {
     EXPECT_EQ(menu.defaultAction(), items.at(4));
     items.at(7)->trigger();
     EXPECT_EQ(window_->pcPage()->ActivePageIndex(), 7);
+}
+
+// A refused window never takes the page area: the tab the user was on stays in front, selected
+// in the strip, while the refused tab waits for its sweep.
+TEST_F(TabManagerTest, ARefusedPopupLeavesTheTabTheUserWasOnInFront) {
+    auto* pageArea = window_->findChild<QStackedWidget*>("pnlPages");
+    ASSERT_NE(pageArea, nullptr);
+    // A listed address is refused at its first navigation, a script address at once.
+    PopupPolicy* popups = window_->Popups();
+    popups->SetPopupNotifyOn(false);
+    ASSERT_TRUE(popups->AddToPopupList("pop.example/"));
+    popups->ReloadPopupList();
+    popups->SetPopupListBlocking(true);
+    struct Case {
+        bool newTabsAtEnd;
+        bool foreground;
+        const char* address;
+    } cases[] = {
+        {false, true, "javascript:void(0)"},
+        {true, true, "http://pop.example/ad"},
+        {false, true, "http://pop.example/ad"},
+        {true, false, "javascript:void(0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + (c.newTabsAtEnd ? " at end" : "") +
+                     (c.foreground ? " foreground" : ""));
+        TBrowserTab* opener = OpenTab("http://x.example/opener");
+        OpenTab("http://x.example/next");
+        Tabs()->ActivateTab(opener);
+        Tabs()->Switches().OpenNewAtEnd = c.newTabsAtEnd;
+        Tabs()->Switches().OpenNewInForeground = c.foreground;
+
+        EngineOf(opener)->scriptNewWindow(QString::fromLatin1(c.address));
+        ASSERT_EQ(Tabs()->Count(), 4);
+        EXPECT_EQ(Tabs()->ActiveTab(), opener);
+        EXPECT_EQ(pageArea->currentWidget(), opener);
+        EXPECT_EQ(window_->pcPage()->ActiveTabIndex(),
+                  window_->pcPage()->TabIndexOfPage(Tabs()->IndexOf(opener)));
+        QTRY_COMPARE_WITH_TIMEOUT(Tabs()->Count(), 3, 5000);
+        EXPECT_EQ(Tabs()->ActiveTab(), opener);
+        EXPECT_EQ(pageArea->currentWidget(), opener);
+
+        Tabs()->Switches() = TTabSwitches();
+        Tabs()->CloseAllTabs(false);
+        QTRY_COMPARE(Tabs()->Count(), 1);
+    }
 }
 
 TEST_F(TabManagerTest, ARefusedPopupIsSweptAboutTwoSecondsLater) {
@@ -209,28 +336,25 @@ namespace {
 TEST_F(TabManagerTest, TheCloseAllListClosesTheTickedTabsOnly) {
     TBrowserTab* first = OpenTab("http://x.example/1");
     TBrowserTab* second = OpenTab("http://x.example/2");
+    EngineOf(first)->scriptTitleChange("First");
+    EngineOf(second)->scriptTitleChange("Second");
     QList<QString> remembered;
     Tabs()->SetRememberClosedTab([&](TBrowserTab* tab) { remembered << tab->CurrentURL(); });
 
-    // The user unticks the first tab's line and confirms.
-    auto* answer = new QTimer(Tabs());
-    QObject::connect(answer, &QTimer::timeout, answer, [answer] {
-        auto* dialog = qobject_cast<TfrmCloseAll*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        QListWidget* list = dialog->lstTabs;
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->text().contains("1")) list->item(i)->setCheckState(Qt::Unchecked);
-        }
-        dialog->accept();
-        answer->deleteLater();
+    // The home tab never closes, so the list leaves it out; the user unticks the first tab.
+    QStringList lines;
+    testsupport::WhenModal<TfrmCloseAll>([&](TfrmCloseAll* dialog) {
+        for (int i = 0; i < dialog->LineCount(); ++i) lines << dialog->LineText(i);
+        dialog->SetTicked(0, false);
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
     });
-    answer->start(5);
-    window_->findChild<QAction*>("pmCloseAllShowList")->trigger();
+    ClickMenuItem(window_->Bars()->action("pmFileCloseAllShowList"));
 
     QPointer<TBrowserTab> gone(second);
     QTRY_VERIFY(gone.isNull());
+    EXPECT_EQ(lines, QStringList({"First", "Second"}));
     EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), first}));
-    EXPECT_EQ(remembered.first(), "http://x.example/2");
+    EXPECT_EQ(remembered, QList<QString>{"http://x.example/2"});
 }
 
 // The lists show a tab as the strip does: its sticky name, else its (shortened) caption, with a
@@ -251,32 +375,48 @@ TEST_F(TabManagerTest, TabListLinesShowTheCaptionsOfTheStrip) {
     EXPECT_TRUE(lines[0].isHomeTab);
 }
 
-TEST_F(TabManagerTest, TheCloseAllListAsksOnePageAfterAnother) {
+// The ticked tabs close all or none: every page is asked, from the last line to the first,
+// before any of them closes.
+TEST_F(TabManagerTest, TheCloseAllListClosesAllOrNone) {
     QPointer<TBrowserTab> first = OpenTab("http://x.example/1");
     QPointer<TBrowserTab> second = OpenTab("http://x.example/2");
-    // Both pages hold their answer to the unload question until the test gives it.
-    EngineOf(first)->setUnloadAnswer(std::nullopt);
-    EngineOf(second)->setUnloadAnswer(std::nullopt);
+    QPointer<TBrowserTab> third = OpenTab("http://x.example/3");
+    // The pages hold their answer to the unload question until the test gives it.
+    for (TBrowserTab* tab : {first.data(), second.data(), third.data()})
+        EngineOf(tab)->setUnloadAnswer(std::nullopt);
+    const auto tickAllButTheFirst = [] {
+        testsupport::WhenModal<TfrmCloseAll>([](TfrmCloseAll* dialog) {
+            dialog->SetTicked(0, false);
+            QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        });
+    };
 
-    // The user leaves every tab ticked (the home tab too, which then stays as the last page).
-    auto* answer = new QTimer(Tabs());
-    QObject::connect(answer, &QTimer::timeout, answer, [answer] {
-        auto* dialog = qobject_cast<TfrmCloseAll*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        dialog->accept();
-        answer->deleteLater();
-    });
-    answer->start(5);
-    window_->findChild<QAction*>("pmCloseAllShowList")->trigger();
-
-    // The last page is asked first; the one before it only once that page has answered.
+    // The last ticked page agrees, the one before it stays: nothing closes.
+    tickAllButTheFirst();
+    ClickMenuItem(window_->Bars()->action("pmCloseAllShowList"));
+    QTRY_COMPARE(EngineOf(third)->closeRequestCount(), 1);
+    EXPECT_EQ(EngineOf(second)->closeRequestCount(), 0);
+    EngineOf(third)->scriptCloseAnswer(true);
     QTRY_COMPARE(EngineOf(second)->closeRequestCount(), 1);
+    EXPECT_EQ(Tabs()->Count(), 4);
+    EngineOf(second)->scriptCloseAnswer(false);
+    QTRY_VERIFY(!Tabs()->IsClosingAll());
+    QTest::qWait(20);
+    EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), first, second, third}));
+    EXPECT_EQ(Tabs()->ActiveTab(), second.data());
     EXPECT_EQ(EngineOf(first)->closeRequestCount(), 0);
-    EngineOf(second)->scriptCloseAnswer(false);  // this page stays
-    QTRY_COMPARE(EngineOf(first)->closeRequestCount(), 1);
-    EngineOf(first)->scriptCloseAnswer(true);
-    QTRY_VERIFY(first.isNull());
-    EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), second.data()}));
+
+    // Both agree: both close, neither is asked a second time.
+    tickAllButTheFirst();
+    ClickMenuItem(window_->Bars()->action("pmCloseAllShowList"));
+    QTRY_COMPARE(EngineOf(third)->closeRequestCount(), 2);
+    EngineOf(third)->scriptCloseAnswer(true);
+    QTRY_COMPARE(EngineOf(second)->closeRequestCount(), 2);
+    EXPECT_EQ(Tabs()->Count(), 4);
+    EngineOf(second)->scriptCloseAnswer(true);
+    QTRY_VERIFY(second.isNull() && third.isNull());
+    EXPECT_EQ(Tabs()->AllTabs(), (QList<TBrowserTab*>{Home(), first}));
+    EXPECT_EQ(EngineOf(first)->closeRequestCount(), 0);
 }
 
 }  // namespace

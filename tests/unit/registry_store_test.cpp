@@ -263,7 +263,12 @@ TEST_F(RegistryStoreTest, TheHiveFileIsReadableJson) {
 }
 
 TEST_F(RegistryStoreTest, ADamagedFileIsKeptAsideOnceAndTheHiveStartsEmpty) {
+    const QByteArray deepPath = QByteArray("a\\\\").repeated(100000) + "a";
     const std::vector<std::pair<const char*, QByteArray>> cases = {
+        // Valid JSON that a recursive reader could not get through: set aside all the same.
+        {"nested 50,000 deep",
+         "{\"keys\": " + QByteArray(50000, '[') + QByteArray(50000, ']') + "}"},
+        {"a key path 100,000 deep", R"({"keys": [{"key": ")" + deepPath + R"(", "values": []}]})"},
         {"not JSON", "this is not a hive"},
         {"cut short", R"({"keys": [{"key": "K", "values": [{"name": "v", "ty)"},
         {"empty file", ""},
@@ -301,6 +306,38 @@ TEST_F(RegistryStoreTest, ADamagedFileIsKeptAsideOnceAndTheHiveStartsEmpty) {
         EXPECT_TRUE(message.contains(hivePath)) << err;
         EXPECT_TRUE(message.contains(dir.path() + "/" + copies[0])) << err;
     }
+}
+
+TEST_F(RegistryStoreTest, KeyPathsDeeperThanTheLimitAreRefused) {
+    RegistryStore store(folder());
+    const auto path = [](int depth) {
+        QStringList names;
+        for (int i = 0; i < depth; ++i) names << "k";
+        return names.join('\\');
+    };
+    EXPECT_TRUE(store.setString(Hive::CurrentUser, path(512), "v", "1"));
+    EXPECT_FALSE(store.setString(Hive::CurrentUser, path(513), "v", "1"));
+    EXPECT_FALSE(store.createKey(Hive::CurrentUser, path(100000)));
+    EXPECT_FALSE(store.keyExists(Hive::CurrentUser, path(513)));
+    RegistryStore reloaded(folder());
+    EXPECT_EQ(reloaded.stringValue(Hive::CurrentUser, path(512), "v"), "1");
+}
+
+TEST_F(RegistryStoreTest, SeveralValuesAreOneChangeOfTheFile) {
+    RegistryStore store(folder());
+    RegistryStore other(folder());
+    ASSERT_TRUE(store.setString(Hive::CurrentUser, kKey, "Kept", "theirs"));
+    const quint64 before = store.changeCount(Hive::CurrentUser);
+    std::vector<std::pair<QString, RegValue>> values;
+    for (int i = 0; i < 30; ++i)
+        values.emplace_back(QString("V%1").arg(i), RegValue::fromString(QString::number(i)));
+    ASSERT_TRUE(store.setValues(Hive::CurrentUser, kKey, values));
+    EXPECT_EQ(store.changeCount(Hive::CurrentUser), before + 1);
+    // The same values again change nothing and write nothing.
+    ASSERT_TRUE(store.setValues(Hive::CurrentUser, kKey, values));
+    EXPECT_EQ(store.changeCount(Hive::CurrentUser), before + 1);
+    EXPECT_EQ(other.stringValue(Hive::CurrentUser, kKey, "V29"), "29");
+    EXPECT_EQ(other.stringValue(Hive::CurrentUser, kKey, "Kept"), "theirs");
 }
 
 TEST_F(RegistryStoreTest, ADamagedCopyIsNeverOverwritten) {

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,6 +34,7 @@ protected:
         options.SetInt(TCVIntOption::BlockCount, 0);
     }
     void TearDown() override {
+        HoldUrlBlockListBuildsForTesting(false);
         SetUrlBlockList({});
         SetUrlBlockingOn(false);
         platform::SetProgramFolderForTesting({});
@@ -91,6 +95,76 @@ TEST_F(UrlBlockerTest, SwitchFollowsTheStoredSettingAndStartUpLoadsTheFile) {
     EXPECT_TRUE(UrlBlockingOn());
     EXPECT_EQ(UrlBlockList(), QStringList({"$a.host/ok", "a.host", "b.host"}));
     EXPECT_TRUE(BlockUrlRequest("http://b.host/"));
+}
+
+TEST_F(UrlBlockerTest, RequestsBeforeTheStoredListIsReadyWaitForItAndAreChecked) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "b.host\r\n$ads.host/ok\r\nads.host\r\n");
+    options.SetBool(TCVBoolOption::UseUrlBlocking, true);
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlocking(&options);
+    EXPECT_TRUE(UrlBlockingOn());
+
+    // Requests on the engine's thread and a look at the list, all made while it is being built.
+    auto blocked =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://ads.host/x"); });
+    auto exempt =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://ads.host/ok/1"); });
+    auto lines = std::async(std::launch::async, [] { return UrlBlockList(); });
+    EXPECT_EQ(blocked.wait_for(300ms), std::future_status::timeout) << "answered unchecked";
+    EXPECT_EQ(exempt.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(lines.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(GetUrlsBlockedThisRun(), 0);
+
+    HoldUrlBlockListBuildsForTesting(false);
+    ASSERT_EQ(blocked.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(exempt.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(lines.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(blocked.get());
+    EXPECT_FALSE(exempt.get());
+    EXPECT_EQ(lines.get(), QStringList({"$ads.host/ok", "ads.host", "b.host"}));
+    EXPECT_TRUE(BlockUrlRequest("https://b.host/"));
+    EXPECT_EQ(GetUrlsBlockedThisRun(), 2);
+}
+
+TEST_F(UrlBlockerTest, AnUnreadableStoredListIsToldOnTheProgramsThreadAndLeftAlone) {
+    QStringList told;
+    TCVOptions::SetFailureReporter([&](const QString& message) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        told << message;
+    });
+    SetUrlBlockList({"old.host"});
+    SetUrlBlockingOn(true);
+    // A folder where the file belongs opens nowhere.
+    ASSERT_TRUE(QDir().mkpath(BlockFilePath(&options)));
+    StartUrlBlocking(&options);
+    EXPECT_EQ(UrlBlockList(), QStringList());
+    EXPECT_FALSE(BlockUrlRequest("http://old.host/"));
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(BlockFilePath(&options))))
+        << told.first().toStdString();
+    EXPECT_TRUE(QFileInfo(BlockFilePath(&options)).isDir());
+    TCVOptions::SetFailureReporter({});
+}
+
+TEST_F(UrlBlockerTest, AListSetWhileTheStoredOneIsBuiltWinsOverIt) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "stored.host\r\n");
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlocking(&options);
+    // The user's list from the dialog is set while the stored one is still held back.
+    SetUrlBlockList({"chosen.host"});
+    SetUrlBlockingOn(true);
+    EXPECT_TRUE(BlockUrlRequest("http://chosen.host/"));
+    HoldUrlBlockListBuildsForTesting(false);
+    // The older list, once built, never comes into force.
+    EXPECT_FALSE(BlockUrlRequest("http://stored.host/"));
+    EXPECT_EQ(UrlBlockList(), QStringList({"chosen.host"}));
+    SetUrlBlockListInBackground({"later.host"});
+    EXPECT_TRUE(BlockUrlRequest("http://later.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://stored.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://chosen.host/"));
+    EXPECT_EQ(UrlBlockList(), QStringList({"later.host"}));
 }
 
 TEST_F(UrlBlockerTest, CountIsAddedToTheStoredTotalOnce) {
@@ -309,6 +383,28 @@ TEST(UrlBlockIndexTest, EscapedEntriesMatchEscapedAddresses) {
     for (const auto& c : cases) {
         EXPECT_EQ(index.FirstMatch(c.address), c.first) << c.address;
         EXPECT_EQ(blocking::FirstMatchingEntry(list, c.address), c.first) << c.address;
+    }
+}
+
+TEST(SortBlockListTest, OrdersAsTheCaseBlindComparisonDoes) {
+    // Letters, digits and punctuation on both sides of the case gap, prefixes and characters
+    // outside ASCII (the Kelvin sign folds to "k").
+    RandomLists gen(4711);
+    static const QString alphabet = QString::fromUtf8("aAbBzZ09_[]^`{}.$*?/-éÉ\u212Akß");
+    for (int round = 0; round < 200; ++round) {
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            QString line;
+            const int length = gen.pick(6);
+            for (int k = 0; k < length; ++k) line += alphabet.at(gen.pick(int(alphabet.size())));
+            lines << line;
+        }
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        SortBlockList(lines);
+        ASSERT_EQ(lines, expected);
     }
 }
 

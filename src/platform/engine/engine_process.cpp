@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -14,6 +15,14 @@ void PrepareEngineProcess() {
         flags += flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // With the engine's GPU use switched off its pages are composited in software, and the
+    // widgets that show them draw best in software too: drawing with OpenGL, each keeps a
+    // framebuffer the size of the page for every tab ever shown (about 8 MB of the program's
+    // own heap a tab where OpenGL itself runs in software, as on a virtual display).
+    if (given.contains(QByteArrayLiteral("--disable-gpu")) &&
+        !qEnvironmentVariableIsSet("QT_QUICK_BACKEND") &&
+        !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 }  // namespace platform

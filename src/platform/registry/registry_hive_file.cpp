@@ -5,11 +5,14 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::registry_detail {
 
 namespace {
+
+constexpr int kMaxJsonNesting = 32;
 
 const char* typeName(RegType type) {
     switch (type) {
@@ -143,6 +146,43 @@ bool parseValue(const QJsonValue& entry, RegValue& out, QString& name, QString* 
     return fail(error, QStringLiteral("value \"%1\" has the unknown type \"%2\"").arg(name, type));
 }
 
+// The deepest nesting of arrays and objects in `text`, counted without recursion and given up
+// as soon as it passes `limit`. Brackets inside strings do not count.
+int jsonNestingDepth(const QByteArray& text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit) return deepest;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 QByteArray serializeHive(const RegKey& root, const QString& hiveName) {
@@ -158,6 +198,10 @@ QByteArray serializeHive(const RegKey& root, const QString& hiveName) {
 }
 
 bool parseHive(const QByteArray& text, RegKey& root, QString* error) {
+    // A hive file nests four levels deep. The JSON reader recurses once per level, so a file
+    // nested thousands deep would exhaust the stack (and take gigabytes) before it could fail.
+    if (jsonNestingDepth(text, kMaxJsonNesting) > kMaxJsonNesting)
+        return fail(error, QStringLiteral("it nests deeper than %1 levels").arg(kMaxJsonNesting));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -175,6 +219,9 @@ bool parseHive(const QByteArray& text, RegKey& root, QString* error) {
         if (!entry.isObject() || !path.isString() || !(values.isArray() || values.isUndefined()))
             return fail(error, QStringLiteral("a key entry has no key path or no value list"));
         RegKey* key = ensureKey(root, path.toString());
+        if (!key)
+            return fail(error,
+                        QStringLiteral("a key path is deeper than %1 levels").arg(kMaxKeyDepth));
         for (const QJsonValue& valueEntry : values.toArray()) {
             QString name;
             RegValue value;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 
 #include "platform/registry/registry_hive_file.h"
 #include "platform/registry/registry_tree.h"
+#include "platform/system/bounded_file.h"
 
 namespace platform {
 
@@ -42,6 +44,7 @@ constexpr qint64 kRecheckIntervalNs = 1'000'000'000;
 constexpr qint64 kRacyMarginNs = 50'000'000;
 constexpr int kLockTimeoutMs = 10'000;
 constexpr off_t kCounterFileSize = 64;
+constexpr size_t kMaxUndelivered = 32;
 
 qint64 clockNs(clockid_t clock) {
     timespec ts{};
@@ -72,35 +75,42 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-enum class ReadResult { Read, Missing, Failed };
+// Missing: no file. Unusable: a file the hive can never be read from as it is (not a regular
+// file, too large, no permission): set aside like a damaged one. Failed: a read that may work
+// next time (an I/O error, too many open files).
+enum class ReadResult { Read, Missing, Unusable, Failed };
 
-ReadResult readWholeFile(const QByteArray& path, QByteArray& bytes, FileStamp& stamp) {
-    bytes.clear();
+ReadResult readWholeFile(const QByteArray& path, QByteArray& bytes, FileStamp& stamp,
+                         QString* why = nullptr) {
     stamp = {};
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return ReadResult::Failed;
+    const FileReadResult read = ReadRegularFile(path, kMaxHiveFileBytes, bytes, &st);
+    if (why) *why = read.reason;
+    switch (read.status) {
+        case FileReadStatus::Read:
+            stamp = FileStamp::of(st);
+            return ReadResult::Read;
+        case FileReadStatus::Missing:
+            return ReadResult::Missing;
+        case FileReadStatus::NotRegular:
+        case FileReadStatus::TooLarge:
+            return ReadResult::Unusable;
+        case FileReadStatus::Failed:
+            break;
     }
-    stamp = FileStamp::of(st);
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype done = 0;
-    for (;;) {
-        if (done == bytes.size()) bytes.resize(done + 4096);  // it grew since fstat
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
+    switch (read.error) {
+        case EACCES:
+        case EPERM:
+        case ELOOP:
+        case ENXIO:
+        case ENODEV:
+        case ENAMETOOLONG:
+        case EOVERFLOW:
+        case EISDIR:
+            return ReadResult::Unusable;
+        default:
             return ReadResult::Failed;
-        }
-        if (got == 0) break;
-        done += got;
     }
-    ::close(fd);
-    bytes.truncate(done);
-    return ReadResult::Read;
 }
 
 // A small shared file holding one counter per hive, bumped after every write.
@@ -112,10 +122,11 @@ public:
 
     void map(const QByteArray& path) {
         unmap();
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 &&
+        // Only a file of ours is shared: anything else in its place (a device, a pipe) is left.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
             (st.st_size >= kCounterFileSize || ::ftruncate(fd, kCounterFileSize) == 0)) {
             void* base = ::mmap(nullptr, size_t(kCounterFileSize), PROT_READ | PROT_WRITE,
                                 MAP_SHARED, fd, 0);
@@ -172,7 +183,8 @@ public:
         timer.start();
         int pauseUs = 50;
         for (;;) {
-            if (fd_ < 0) fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd_ < 0)
+                fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
             if (fd_ < 0) return false;
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
                 // Someone may have deleted the lock file meanwhile; then this lock guards
@@ -197,17 +209,27 @@ private:
 };
 
 // Renames a damaged file to "<name>.damaged-<time>", never over an existing file. Returns the
-// new path, or an empty string when it could not be moved.
+// new path, or an empty string when it could not be moved. A link is moved as a link; a folder
+// is not the program's to move and stays.
 QString moveAside(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
     const QString base = path + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QString candidate =
             attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (QFileInfo::exists(candidate)) continue;
-        // QFile::rename refuses to replace an existing file.
-        if (QFile::rename(path, candidate)) return candidate;
-        if (!QFileInfo::exists(path)) return {};
+        const QByteArray target = QFile::encodeName(candidate);
+        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system without RENAME_NOREPLACE: look first.
+        if (::lstat(target.constData(), &st) == 0) continue;
+        if (::rename(native.constData(), target.constData()) == 0) return candidate;
+        return {};
     }
     return {};
 }
@@ -239,6 +261,9 @@ struct RegistryStore::Impl {
     ChangeCounters counters;
     qint64 nextCounterCheckNs = 0;
     QMutex mutex;
+    ProblemReceiver receiver;
+    std::vector<RegistryProblem> undelivered;
+    QStringList told;  // problems told that last: kind|path|reason
 
     explicit Impl(const QString& dir) : folder(QDir::cleanPath(dir)) {
         counterPath = QFile::encodeName(folder + QStringLiteral("/.changes"));
@@ -318,15 +343,22 @@ struct RegistryStore::Impl {
         }
         QByteArray bytes;
         FileStamp stamp;
+        QString why;
         const qint64 readAt = clockNs(CLOCK_REALTIME);
-        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp);
-        if (result == ReadResult::Failed) return;  // keep what we have; the next read tries again
-        if (s.loaded && bytes == s.raw) {
+        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp, &why);
+        if (result == ReadResult::Failed) {
+            // Keep what we have; the next read tries again.
+            tell(RegistryProblem::Kind::Unreadable, h, why);
+            return;
+        }
+        if (result == ReadResult::Read && s.loaded && !s.damagedInPlace && bytes == s.raw) {
             noteVersion(h, stamp, readAt, counter);
             return;
         }
         RegKey fresh;
-        if (result == ReadResult::Missing || registry_detail::parseHive(bytes, fresh, nullptr)) {
+        if (result == ReadResult::Missing ||
+            (result == ReadResult::Read && registry_detail::parseHive(bytes, fresh, nullptr))) {
+            clearTold(h);
             install(h, std::move(fresh), bytes, stamp, readAt, counter);
             return;
         }
@@ -339,52 +371,121 @@ struct RegistryStore::Impl {
     }
 
     // With the hive's lock held: makes `root` match the file. False when the file cannot be
-    // read, or (for a write) when a damaged file could not be moved out of the way.
+    // read, or (for a write) when a file that cannot be used could not be moved out of the way.
     bool syncLocked(int h, bool forWrite) {
         HiveState& s = hives[h];
         const quint64 counter = counters.load(h);
         QByteArray bytes;
         FileStamp stamp;
+        QString why;
         const qint64 readAt = clockNs(CLOCK_REALTIME);
-        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp);
-        if (result == ReadResult::Failed) return false;
-        if (s.loaded && !s.damagedInPlace && bytes == s.raw) {
+        const ReadResult result = readWholeFile(nativePaths[h], bytes, stamp, &why);
+        if (result == ReadResult::Failed) {
+            tell(RegistryProblem::Kind::Unreadable, h, why);
+            return false;
+        }
+        if (result == ReadResult::Read && s.loaded && !s.damagedInPlace && bytes == s.raw) {
             noteVersion(h, stamp, readAt, counter);
             return true;
         }
         RegKey fresh;
-        QString why;
-        if (result == ReadResult::Missing || registry_detail::parseHive(bytes, fresh, &why)) {
+        if (result == ReadResult::Missing ||
+            (result == ReadResult::Read && registry_detail::parseHive(bytes, fresh, &why))) {
+            clearTold(h);
             install(h, std::move(fresh), bytes, stamp, readAt, counter);
             return true;
         }
-        const bool reported = s.damagedInPlace && bytes == s.raw;
         const QString aside = moveAside(filePaths[h]);
         if (!aside.isEmpty()) {
-            report(QStringLiteral("Brisklet: the settings file \"%1\" is damaged (%2); it was "
-                                  "kept as \"%3\" and these settings start from their "
-                                  "defaults.")
-                       .arg(QDir::toNativeSeparators(filePaths[h]), why,
-                            QDir::toNativeSeparators(aside)));
+            tell(RegistryProblem::Kind::SetAside, h, why, aside);
             install(h, RegKey(), QByteArray(), FileStamp(), readAt, counters.bump(h));
             return true;
         }
-        if (!reported) {
-            report(QStringLiteral("Brisklet: the settings file \"%1\" is damaged (%2) and could "
-                                  "not be moved aside; these settings start from their "
-                                  "defaults and are not saved until it is removed.")
-                       .arg(QDir::toNativeSeparators(filePaths[h]), why));
-        }
+        tell(RegistryProblem::Kind::KeptInPlace, h, why);
+        if (result != ReadResult::Read) stamp = FileStamp::ofPath(nativePaths[h]);
         install(h, RegKey(), bytes, stamp, readAt, counter);
         s.damagedInPlace = true;
         return !forWrite;
+    }
+
+    // Records a problem for the receiver. Those that persist (a file that stays unreadable or
+    // in place) are told once for as long as they last.
+    void tell(RegistryProblem::Kind kind, int h, const QString& why,
+              const QString& keptAs = QString()) {
+        if (kind != RegistryProblem::Kind::SetAside) {
+            const QString key = QString::number(int(kind)) + QLatin1Char('|') + filePaths[h] +
+                                QLatin1Char('|') + why;
+            if (told.contains(key)) return;
+            told << key;
+        }
+        RegistryProblem problem{kind, Hive(h), filePaths[h], keptAs, why};
+        // Standard error has it at once; a receiver set later still gets the first few.
+        if (!receiver) report(describe(problem));
+        if (undelivered.size() < kMaxUndelivered) undelivered.push_back(std::move(problem));
+    }
+
+    // The hive can be read again: a later failure is news.
+    void clearTold(int h) {
+        told.removeIf([&](const QString& key) {
+            return key.section(QLatin1Char('|'), 1, 1) == filePaths[h];
+        });
+    }
+
+    static QString describe(const RegistryProblem& p) {
+        const QString path = QDir::toNativeSeparators(p.path);
+        switch (p.kind) {
+            case RegistryProblem::Kind::SetAside:
+                return QStringLiteral(
+                           "Brisklet: the settings file \"%1\" could not be used (%2); "
+                           "it was kept as \"%3\" and these settings start from their "
+                           "defaults.")
+                    .arg(path, p.reason, QDir::toNativeSeparators(p.keptAs));
+            case RegistryProblem::Kind::KeptInPlace:
+                return QStringLiteral(
+                           "Brisklet: the settings file \"%1\" could not be used (%2) "
+                           "and could not be moved aside; these settings start from "
+                           "their defaults and are not saved until it is removed.")
+                    .arg(path, p.reason);
+            case RegistryProblem::Kind::Unreadable:
+                return QStringLiteral(
+                           "Brisklet: the settings file \"%1\" could not be read (%2); "
+                           "these settings are not saved meanwhile.")
+                    .arg(path, p.reason);
+            case RegistryProblem::Kind::NotWritable:
+                return QStringLiteral("Brisklet: settings cannot be saved to \"%1\" (%2).")
+                    .arg(path, p.reason);
+        }
+        return QString();
+    }
+
+    // Hands the problems met so far to the receiver. Called with the mutex not held.
+    void deliver() {
+        std::vector<RegistryProblem> problems;
+        ProblemReceiver to;
+        {
+            QMutexLocker locker(&mutex);
+            if (!receiver || undelivered.empty()) return;
+            problems.swap(undelivered);
+            to = receiver;
+        }
+        for (const RegistryProblem& problem : problems) to(problem);
     }
 
     // Runs `change` on the hive under the shared lock and writes the file when it changed
     // something. `change` returns the operation's answer and sets `changed`.
     template <typename Change>
     bool write(int h, Change&& change) {
-        QMutexLocker locker(&mutex);
+        bool answer = false;
+        {
+            QMutexLocker locker(&mutex);
+            answer = writeLocked(h, std::forward<Change>(change));
+        }
+        deliver();
+        return answer;
+    }
+
+    template <typename Change>
+    bool writeLocked(int h, Change&& change) {
         if (!QFileInfo(folder).isDir()) {
             // Nothing stored yet: a change that changes nothing creates no files.
             RegKey empty;
@@ -422,9 +523,14 @@ struct RegistryStore::Impl {
     // Runs `look` on the hive, brought up to date, under the mutex.
     template <typename Look>
     auto read(int h, Look&& look) {
-        QMutexLocker locker(&mutex);
-        refresh(h);
-        return look(hives[h].root);
+        std::optional<decltype(look(hives[h].root))> answer;
+        {
+            QMutexLocker locker(&mutex);
+            refresh(h);
+            answer.emplace(look(hives[h].root));
+        }
+        deliver();
+        return std::move(*answer);
     }
 };
 
@@ -474,9 +580,10 @@ bool RegistryStore::keyExists(Hive hive, const QString& key) {
 
 bool RegistryStore::createKey(Hive hive, const QString& key) {
     return d_->write(int(hive), [&key](RegKey& root, bool& changed) {
-        changed = registry_detail::findKey(root, key) == nullptr;
-        registry_detail::ensureKey(root, key);
-        return true;
+        const bool missing = registry_detail::findKey(root, key) == nullptr;
+        const bool made = registry_detail::ensureKey(root, key) != nullptr;
+        changed = missing && made;
+        return made;
     });
 }
 
@@ -528,7 +635,9 @@ bool RegistryStore::setValue(Hive hive, const QString& key, const QString& name,
                              const RegValue& value) {
     return d_->write(int(hive), [&](RegKey& root, bool& changed) {
         const bool keyMissing = registry_detail::findKey(root, key) == nullptr;
-        changed = registry_detail::ensureKey(root, key)->setValue(name, value) || keyMissing;
+        RegKey* target = registry_detail::ensureKey(root, key);
+        if (!target) return false;
+        changed = target->setValue(name, value) || keyMissing;
         return true;
     });
 }
@@ -539,6 +648,65 @@ bool RegistryStore::deleteValue(Hive hive, const QString& key, const QString& na
         changed = found && found->removeValue(name);
         return changed;
     });
+}
+
+bool RegistryStore::setValues(Hive hive, const QString& key,
+                              const std::vector<std::pair<QString, RegValue>>& values) {
+    return d_->write(int(hive), [&](RegKey& root, bool& changed) {
+        if (values.empty()) return true;
+        const bool keyMissing = registry_detail::findKey(root, key) == nullptr;
+        RegKey* target = registry_detail::ensureKey(root, key);
+        if (!target) return false;
+        changed = keyMissing;
+        for (const auto& [name, value] : values) changed = target->setValue(name, value) || changed;
+        return true;
+    });
+}
+
+quint64 RegistryStore::changeCount(Hive hive) {
+    QMutexLocker locker(&d_->mutex);
+    d_->checkCounters(false);
+    return d_->counters.load(int(hive));
+}
+
+bool RegistryStore::checkCanSave(Hive hive) {
+    const int h = int(hive);
+    bool canSave = true;
+    {
+        QMutexLocker locker(&d_->mutex);
+        QString why;
+        if (!d_->ensureFolder()) {
+            why = QStringLiteral("the folder \"%1\" cannot be made")
+                      .arg(QDir::toNativeSeparators(d_->folder));
+        } else if (::access(QFile::encodeName(d_->folder).constData(), W_OK | X_OK) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            const QByteArray lockPath =
+                QFile::encodeName(d_->filePaths[h] + QStringLiteral(".lock"));
+            const int fd =
+                ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+            if (fd < 0)
+                why = QString::fromLocal8Bit(std::strerror(errno));
+            else
+                ::close(fd);
+        }
+        if (!why.isEmpty()) {
+            canSave = false;
+            d_->tell(RegistryProblem::Kind::NotWritable, h, why);
+        }
+    }
+    d_->deliver();
+    return canSave;
+}
+
+void RegistryStore::setProblemReceiver(ProblemReceiver receiver) {
+    {
+        QMutexLocker locker(&d_->mutex);
+        d_->receiver = std::move(receiver);
+        // Without a receiver they went to standard error when they were met.
+        if (!d_->receiver) d_->undelivered.clear();
+    }
+    d_->deliver();
 }
 
 std::optional<QString> RegistryStore::stringValue(Hive hive, const QString& key,

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +31,21 @@ struct RegValue {
     bool operator==(const RegValue&) const = default;
 };
 
+// Something the store met with a hive file that the user should hear of.
+struct RegistryProblem {
+    enum class Kind {
+        SetAside,     // the file could not be used whole; it was renamed to `keptAs`
+        KeptInPlace,  // the same, but it could not be moved: nothing is saved until it goes
+        Unreadable,   // the file could not be read just now: nothing is saved meanwhile
+        NotWritable,  // the hive cannot be saved where it belongs
+    };
+    Kind kind = Kind::SetAside;
+    Hive hive = Hive::CurrentUser;
+    QString path;    // the hive file
+    QString keptAs;  // SetAside: where the old file is now
+    QString reason;  // why, in words
+};
+
 // A registry of keys and typed values, kept per user as one readable text file per hive.
 //
 // Key paths use "\" between names ("Software\Marrowby\brisk\CurrentVersion"); key and value
@@ -37,9 +55,14 @@ struct RegValue {
 //
 // Every change is written at once: under a lock shared with other running instances, the hive
 // file is re-read, the change applied and the whole file written to a temporary file that is
-// renamed over the old one. A read sees changes other instances have made. A hive file that
-// cannot be read is renamed aside (never overwritten) with one message on standard error, and
-// the hive starts empty.
+// renamed over the old one. A read sees changes other instances have made. Only what the change
+// itself touches is taken from this instance: every other value comes from the file as it is.
+//
+// A hive file that cannot be used whole (damaged, nested too deep, not a regular file, larger
+// than 64 MB, not readable for this user) is renamed aside, never overwritten, and the hive
+// starts empty; a folder in its place stays, and the hive is then not saved. Reading never
+// blocks on a pipe and never recurses without a bound. Each such problem is told once to the
+// problem receiver (or, without one, to standard error).
 //
 // Safe to call from any thread.
 class RegistryStore {
@@ -74,6 +97,25 @@ public:
     // Creates the key when missing. False when the hive could not be written.
     bool setValue(Hive hive, const QString& key, const QString& name, const RegValue& value);
     bool deleteValue(Hive hive, const QString& key, const QString& name);
+    // Sets several values of one key as one change: one locked re-read, one write of the file,
+    // whatever their number. Values that already hold their data change nothing. False when the
+    // hive could not be written; then none of them is stored.
+    bool setValues(Hive hive, const QString& key,
+                   const std::vector<std::pair<QString, RegValue>>& values);
+
+    // How many times any instance has rewritten the hive's file since the store's folder was
+    // made (0 before that).
+    quint64 changeCount(Hive hive);
+
+    // Whether the hive could be saved now (its folder made and writable). When not, a
+    // NotWritable problem is told.
+    bool checkCanSave(Hive hive);
+
+    // Receives every problem met with the hive files: those met so far at once, later ones as
+    // they are met, on the thread that met them, outside the store's lock. An empty function
+    // stops it; problems then go to standard error.
+    using ProblemReceiver = std::function<void(const RegistryProblem&)>;
+    void setProblemReceiver(ProblemReceiver receiver);
 
     // Convenience: the value when it is a String or ExpandString, otherwise nullopt.
     std::optional<QString> stringValue(Hive hive, const QString& key, const QString& name);

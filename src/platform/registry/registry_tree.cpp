@@ -109,6 +109,9 @@ RegKey* findKey(const RegKey& root, QStringView path) {
 }
 
 RegKey* ensureKey(RegKey& root, QStringView path) {
+    int depth = 0;
+    forEachPathName(path, [&depth](QStringView) { return ++depth <= kMaxKeyDepth; });
+    if (depth > kMaxKeyDepth) return nullptr;
     RegKey* key = &root;
     forEachPathName(path, [&key](QStringView name) {
         key = key->ensureChild(name.toString());

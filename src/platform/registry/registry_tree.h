@@ -73,7 +73,13 @@ bool forEachPathName(QStringView path, Visit&& visit) {
     return true;
 }
 
+// Keys nest at most this deep, as in the Windows registry: the tree is walked recursively
+// (written out, freed), so its depth must stay small whatever a file or a caller asks for.
+inline constexpr int kMaxKeyDepth = 512;
+
 RegKey* findKey(const RegKey& root, QStringView path);
+// The key at `path`, made with its parents when missing; nullptr when the path is deeper than
+// kMaxKeyDepth.
 RegKey* ensureKey(RegKey& root, QStringView path);
 
 }  // namespace platform::registry_detail

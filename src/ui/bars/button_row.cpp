@@ -56,8 +56,32 @@ int TButtonRow::RowHeight() const {
     return height;
 }
 
+void TButtonRow::SetStacked(bool stacked) {
+    if (stacked_ == stacked) return;
+    stacked_ = stacked;
+    Relayout();
+    updateGeometry();
+}
+
 void TButtonRow::Relayout() {
     rects_.clear();
+    if (stacked_) {
+        const auto shown = std::count_if(buttons_.cbegin(), buttons_.cend(),
+                                         [](const QToolButton* b) { return !b->isHidden(); });
+        const int share = shown > 0 ? height() / static_cast<int>(shown) : 0;
+        int y = 0;
+        for (QToolButton* button : buttons_) {
+            if (button->isHidden()) {
+                rects_.append(QRect());
+                continue;
+            }
+            const QRect rect(0, y, width(), share);
+            rects_.append(rect);
+            button->setGeometry(rect);
+            y += share;
+        }
+        return;
+    }
     const int height = RowHeight();
     int x = 0;
     for (QToolButton* button : buttons_) {

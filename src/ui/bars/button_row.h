@@ -24,6 +24,10 @@ public:
 
     // All buttons the same height (0: each at its own size hint).
     void SetButtonHeight(int height);
+    // Stacked: the buttons stand one above the other, each as wide as the row and an equal
+    // share of its height; otherwise left to right.
+    void SetStacked(bool stacked);
+    bool Stacked() const { return stacked_; }
 
     // The larger of the visible buttons' summed widths and the last visible button's right edge.
     int IdealWidth() const;
@@ -63,4 +67,5 @@ private:
     QList<QRect> rects_;
     QMenu* contextMenu_ = nullptr;
     int buttonHeight_ = 0;
+    bool stacked_ = false;
 };

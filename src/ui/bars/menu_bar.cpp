@@ -1,7 +1,11 @@
 #include "ui/bars/menu_bar.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 #include "core/string_loader.h"
@@ -35,7 +39,7 @@ TButtonRow* MakeMenuBar(const std::function<QMenu*(const QString&)>& findMenu) {
     auto* bar = new TButtonRow(QStringLiteral("tbMenu"));
     bar->SetButtonHeight(kMenuButtonHeight);
     for (const TMenuButtonDef& def : kMenuButtons) {
-        auto* button = new QToolButton();
+        auto* button = new TMenuBarButton();
         button->setObjectName(QString::fromLatin1(def.name));
         button->setText(QString::fromLatin1(def.caption));
         const QString hint = QString::fromLatin1(def.caption) + QStringLiteral("Hint");
@@ -50,6 +54,153 @@ TButtonRow* MakeMenuBar(const std::function<QMenu*(const QString&)>& findMenu) {
         bar->AddButton(button);
     }
     return bar;
+}
+
+TMenuBarButton::TMenuBarButton(QWidget* parent) : QToolButton(parent) {}
+
+bool TMenuBarButton::MenuOpen() const {
+    return openMenu_ && openMenu_->isVisible();
+}
+
+bool TMenuBarButton::PointerOver() const {
+    return isVisible() && isEnabled() && rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+bool TMenuBarButton::Raised() const {
+    return MenuOpen() || isDown() || PointerOver();
+}
+
+void TMenuBarButton::initStyleOption(QStyleOptionToolButton* option) const {
+    QToolButton::initStyleOption(option);
+    // The hover flag of a button stays set when a menu took the pointer away from it; the
+    // button is raised only while the pointer is really over it.
+    if (!PointerOver()) option->state &= ~QStyle::State_MouseOver;
+    if (MenuOpen()) option->state |= QStyle::State_Sunken;
+}
+
+QList<TMenuBarButton*> TMenuBarButton::Siblings() const {
+    QList<TMenuBarButton*> list;
+    auto* row = qobject_cast<TButtonRow*>(parentWidget());
+    if (!row) return list;
+    for (QToolButton* button : row->Buttons()) {
+        auto* sibling = qobject_cast<TMenuBarButton*>(button);
+        if (sibling && sibling->isVisible() && sibling->isEnabled() && sibling->menu())
+            list.append(sibling);
+    }
+    return list;
+}
+
+TMenuBarButton* TMenuBarButton::SiblingAt(const QPoint& globalPos) const {
+    for (TMenuBarButton* sibling : Siblings()) {
+        const QRect area(sibling->mapToGlobal(QPoint(0, 0)), sibling->size());
+        // Only the part of the button the bar shows counts.
+        const QRect shown(sibling->parentWidget()->mapToGlobal(QPoint(0, 0)),
+                          sibling->parentWidget()->size());
+        if (area.intersected(shown).contains(globalPos)) return sibling;
+    }
+    return nullptr;
+}
+
+void TMenuBarButton::OpenMenu(bool selectFirst) {
+    QMenu* popup = menu();
+    if (!popup || !isEnabled()) return;
+    for (TMenuBarButton* sibling : Siblings()) {
+        if (sibling != this && sibling->MenuOpen()) sibling->openMenu_->hide();
+    }
+    if (MenuOpen()) return;
+    openMenu_ = popup;
+    popup->installEventFilter(this);
+    connect(popup, &QMenu::aboutToHide, this, &TMenuBarButton::MenuClosed, Qt::UniqueConnection);
+    setDown(true);
+    popup->popup(mapToGlobal(QPoint(0, height())));
+    if (selectFirst) {
+        for (QAction* item : popup->actions()) {
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                popup->setActiveAction(item);
+                break;
+            }
+        }
+    }
+}
+
+void TMenuBarButton::MenuClosed() {
+    if (openMenu_) {
+        openMenu_->removeEventFilter(this);
+        disconnect(openMenu_, &QMenu::aboutToHide, this, &TMenuBarButton::MenuClosed);
+    }
+    openMenu_ = nullptr;
+    setDown(false);
+    update();
+}
+
+bool TMenuBarButton::event(QEvent* event) {
+    // The Alt key of the caption opens the menu as the keyboard does in a menu bar.
+    if (event->type() == QEvent::Shortcut && menu()) {
+        OpenMenu(true);
+        return true;
+    }
+    return QToolButton::event(event);
+}
+
+void TMenuBarButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && menu()) {
+        // A press on the button of the open menu closes it.
+        if (MenuOpen())
+            openMenu_->hide();
+        else
+            OpenMenu(false);
+        event->accept();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void TMenuBarButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && menu()) {
+        event->accept();
+        return;
+    }
+    QToolButton::mouseReleaseEvent(event);
+}
+
+bool TMenuBarButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != openMenu_) return QToolButton::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            // The open menu has the pointer; pointing at another button of the bar opens its menu.
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            TMenuBarButton* other = SiblingAt(global);
+            if (other && other != this) {
+                other->OpenMenu(false);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            // A press on this button closes the menu and does not open it again.
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (SiblingAt(global) == this) openMenu_->setAttribute(Qt::WA_NoMouseReplay);
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const QAction* active = openMenu_->activeAction();
+            const bool intoSubmenu = key == Qt::Key_Right && active && active->menu();
+            if ((key == Qt::Key_Left || key == Qt::Key_Right) && !intoSubmenu) {
+                const QList<TMenuBarButton*> row = Siblings();
+                const qsizetype here = row.indexOf(this);
+                if (here >= 0 && row.size() > 1) {
+                    const qsizetype step = key == Qt::Key_Right ? 1 : row.size() - 1;
+                    row[(here + step) % row.size()]->OpenMenu(true);
+                    return true;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QToolButton::eventFilter(watched, event);
 }
 
 TMenuBarChevron::TMenuBarChevron(TButtonRow* menuBar, QMenu* chevronMenu, QObject* parent)

@@ -3,14 +3,48 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
 
 #include <functional>
 
 class QMenu;
-class QToolButton;
 class TButtonRow;
 
 namespace bars {
+
+// A button of the menu bar. Its menu opens on a press or on its Alt key, without a nested
+// event loop, and the bar behaves as every desktop menu bar does: while one of its menus is
+// open, pointing at another button opens that button's menu instead, Left and Right move to
+// the neighbouring menus, and a press on the open menu's own button closes it. The button
+// looks raised only while the pointer is over it, and pressed while its menu is open.
+class TMenuBarButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TMenuBarButton(QWidget* parent = nullptr);
+
+    // Opens the button's menu under it, closing any other menu of the bar; with `selectFirst`
+    // its first item is highlighted (as when opened from the keyboard).
+    void OpenMenu(bool selectFirst = false);
+    bool MenuOpen() const;
+    // Whether the button is drawn raised (the pointer is over it) or pressed (its menu is open).
+    bool Raised() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void initStyleOption(QStyleOptionToolButton* option) const override;
+
+private:
+    bool PointerOver() const;
+    // The bar's other buttons whose menus can open, from the left.
+    QList<TMenuBarButton*> Siblings() const;
+    TMenuBarButton* SiblingAt(const QPoint& globalPos) const;
+    void MenuClosed();
+
+    QPointer<QMenu> openMenu_;
+};
 
 // The menu bar's buttons, in order: name, caption key (hint key = caption key + "Hint"), menu.
 struct TMenuButtonDef {

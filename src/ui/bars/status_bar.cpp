@@ -137,6 +137,7 @@ TStatusPanel* TStatusBar::PanelAt(int index) const {
 }
 
 void TStatusBar::SetStatusText(int panel, const QString& text) {
+    if (panel == TextPanel) hintShown_ = false;
     if (TStatusPanel* p = PanelAt(panel)) p->SetText(text);
 }
 
@@ -146,7 +147,11 @@ QString TStatusBar::StatusText(int panel) const {
 }
 
 void TStatusBar::ShowHint(const QString& hint) {
-    SetStatusText(TextPanel, bars::StatusHint(hint));
+    const QString text = bars::StatusHint(hint);
+    // No hint any more (the pointer left the item): a hint goes, the page's text stays.
+    if (text.isEmpty() && !hintShown_) return;
+    SetStatusText(TextPanel, text);
+    hintShown_ = !text.isEmpty();
 }
 
 void TStatusBar::ShowProgress(qint64 current, qint64 maximum) {

@@ -57,7 +57,8 @@ public:
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
-    // Shows a hint's long part in panel 0 (after the first line break when it has one).
+    // Shows a hint's long part in panel 0 (after the first line break when it has one). An empty
+    // hint clears panel 0 only when it shows a hint.
     void ShowHint(const QString& hint);
     // current / maximum as a percentage in panel 4; empty when either is 0 or less.
     void ShowProgress(qint64 current, qint64 maximum);
@@ -80,6 +81,7 @@ signals:
 private:
     ImageList* zones_;
     QList<TStatusPanel*> panels_;
+    bool hintShown_ = false;  // panel 0 shows a hint rather than the page's status text
 };
 
 // The percentage text of panel 4 ("" when either value is 0 or less; halves round to even;

@@ -15,7 +15,11 @@
 
 namespace {
 
-constexpr int kLogoPanelWidth = 27;
+// The logo's panel leaves 3 pixels on each side of the logo: a pixel of highlight, the white
+// frame, another pixel of highlight.
+int LogoPanelWidth() {
+    return LogoAnimationSize().width() + 6;
+}
 
 // The logo's panel: highlight colour inside a white frame 2 pixels smaller than the panel.
 class TLogoPanel : public QWidget {
@@ -79,39 +83,43 @@ void TTopRightPanel::resizeEvent(QResizeEvent* event) {
 void TTopRightPanel::Arrange() {
     if (arranging_) return;
     arranging_ = true;
-    const int w = close_->sizeHint().width();
-    const int h = close_->sizeHint().height();
+    // Each button at the width it asks for: the Close All button carries its drop-down arrow and
+    // is wider than the plain Close button, so the bar is measured from both.
+    for (QToolButton* button : {closeAll_, close_}) {
+        button->setMinimumWidth(0);
+        button->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    const int closeAllWidth = closeAll_->sizeHint().width();
+    const int closeWidth = close_->sizeHint().width();
+    const int h = std::max(closeAll_->sizeHint().height(), close_->sizeHint().height());
+    const int sideBySide = closeAllWidth + closeWidth;
     const int panelHeight = height();
-    const int logoHeight = logo_->sizeHint().height() + 4;
     const QSize animation = logo_->sizeHint();
+    const int logoHeight = animation.height() + 4;
     int panelWidth = 0;
     if (panelHeight >= logoHeight + 2 * h) {
-        // The two close buttons one above the other under the logo.
-        panelWidth = kLogoPanelWidth + 1;
+        // The two close buttons one above the other under the logo, both as wide as the panel.
+        panelWidth = std::max(LogoPanelWidth() + 1, std::max(closeAllWidth, closeWidth));
+        closeBar_->SetStacked(true);
         closeBar_->setGeometry(0, panelHeight - 2 * h, panelWidth, 2 * h);
-        closeAll_->setFixedWidth(panelWidth / 2);
-        close_->setFixedWidth(panelWidth - panelWidth / 2);
-        logoPanel_->setGeometry(0, 0, kLogoPanelWidth, panelHeight - 2 * h);
-        logo_->move(1, (logoPanel_->height() - animation.height()) / 2);
+        logoPanel_->setGeometry(0, 0, panelWidth - 1, panelHeight - 2 * h);
     } else if (panelHeight >= logoHeight + h) {
-        // Side by side under the logo; the logo centred above them.
-        panelWidth = 2 * h + 7;
-        closeAll_->setMinimumWidth(0);
-        closeAll_->setMaximumWidth(QWIDGETSIZE_MAX);
-        close_->setMinimumWidth(0);
-        close_->setMaximumWidth(QWIDGETSIZE_MAX);
+        // Side by side under the logo.
+        panelWidth = std::max(2 * h + 7, sideBySide);
+        closeBar_->SetStacked(false);
         closeBar_->setGeometry(0, panelHeight - h, panelWidth, h);
         logoPanel_->setGeometry(0, 0, panelWidth - 1, panelHeight - h);
-        logo_->move((logoPanel_->width() - 2) / 2 - animation.width() / 2,
-                    (logoPanel_->height() - animation.height()) / 2);
     } else {
-        // Beside the logo, at the right.
-        panelWidth = kLogoPanelWidth + 2 * w + 3;
-        closeBar_->setGeometry(panelWidth - 2 * w, (panelHeight - h) / 2, 2 * w, h);
-        logoPanel_->setGeometry(0, 0, kLogoPanelWidth, panelHeight);
-        logo_->move(1, (panelHeight - animation.height()) / 2);
+        // Beside the logo, at the right, whole.
+        panelWidth = LogoPanelWidth() + sideBySide + 3;
+        closeBar_->SetStacked(false);
+        closeBar_->setGeometry(panelWidth - sideBySide, (panelHeight - h) / 2, sideBySide, h);
+        logoPanel_->setGeometry(0, 0, LogoPanelWidth(), panelHeight);
     }
-    logo_->resize(animation);
+    // The logo sits in the middle of its frame.
+    logo_->setGeometry(QRect(QPoint((logoPanel_->width() - animation.width()) / 2,
+                                    (logoPanel_->height() - animation.height()) / 2),
+                             animation));
     setFixedWidth(panelWidth);
     arranging_ = false;
 }

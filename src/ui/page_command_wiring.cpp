@@ -1,0 +1,209 @@
+#include "ui/page_command_wiring.h"
+
+// Before the bars: their status bar accessor needs the whole type.
+#include "ui/bars/status_bar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <array>
+#include <utility>
+
+#include "browser/browser_texts.h"
+#include "browser/keeper_browser.h"
+#include "browser/nav_menus.h"
+#include "core/connect_once.h"
+#include "core/folders.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
+#include "ui/bars/bars.h"
+#include "ui/bars/button_row.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// Marks what this class has connected, so a second pass over the window binds nothing twice.
+constexpr const char* kBoundProperty = "brisklet.pageCommand";
+
+// The text-size items of the View menu and of the Font size drop-down, largest first.
+constexpr std::array<std::pair<const char*, int>, 10> kTextSizeItems = {{
+    {"pmFontSizeLargest", 4},
+    {"pmFontSizeLarge", 3},
+    {"pmFontSizeMedium", 2},
+    {"pmFontSizeSmaller", 1},
+    {"pmFontSizeSmallest", 0},
+    {"pmFontLargest", 4},
+    {"pmFontLarge", 3},
+    {"pmFontMedium", 2},
+    {"pmFontSmaller", 1},
+    {"pmFontSmallest", 0},
+}};
+
+// True for an action that belongs to a page (its context menu), not to the window's bars.
+bool InsidePage(const QAction* action) {
+    for (const QObject* o = action->parent(); o; o = o->parent())
+        if (qobject_cast<const TKeeperBrowser*>(o)) return true;
+    return false;
+}
+
+}  // namespace
+
+TPageCommands::TPageCommands(TfrmMain* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("pageCommands"));
+    if (TBars* bars = window_->Bars(); bars && bars->ToolBar()) {
+        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
+                &TPageCommands::ConnectCommands);
+    }
+    ConnectCommands();
+}
+
+TBrowserTab* TPageCommands::ActiveTab() const {
+    TTabManager* tabs = window_->Tabs();
+    return tabs ? tabs->ActiveTab() : nullptr;
+}
+
+void TPageCommands::ConnectCommands() {
+    // Each command calls the active tab's operation of the same meaning.
+    const auto bindSlot = [this](const char* name, auto slot) {
+        for (QAction* action : window_->findChildren<QAction*>(QString::fromLatin1(name))) {
+            // A page's own context menu has items of the same names; they act on their page.
+            if (!InsidePage(action))
+                ConnectOnce(action, kBoundProperty, &QAction::triggered, this, slot);
+        }
+    };
+    const auto bind = [this, bindSlot](const char* name, void (TBrowserTab::*operation)()) {
+        bindSlot(name, [this, operation] {
+            if (TBrowserTab* tab = ActiveTab()) (tab->*operation)();
+        });
+    };
+    for (const char* name : {"pmEditCut", "tbCut"}) bind(name, &TBrowserTab::Cut);
+    for (const char* name : {"pmEditCopy", "tbCopy"}) bind(name, &TBrowserTab::Copy);
+    for (const char* name : {"pmEditPaste", "tbPaste"}) bind(name, &TBrowserTab::Paste);
+    bind("pmEditSelectAll", &TBrowserTab::SelectAll);
+    for (const char* name : {"pmEditFind", "tbFind"}) bind(name, &TBrowserTab::Find);
+    for (const char* name : {"pmFileSaveAs", "tbSaveAs"}) bind(name, &TBrowserTab::SaveAs);
+    bind("pmFilePageSetup", &TBrowserTab::PageSetup);
+    bind("pmFilePrintPreview", &TBrowserTab::PrintPreview);
+    bind("mnuProperties", &TBrowserTab::ShowProperties);
+    for (const char* name : {"pmViewSource", "tbViewSource"}) bind(name, &TBrowserTab::ViewSource);
+
+    // The print dialog comes first.
+    for (const char* name : {"pmFilePrint", "tbPrint"}) {
+        bindSlot(name, [this] {
+            if (TBrowserTab* tab = ActiveTab()) tab->Print(true);
+        });
+    }
+    bindSlot("mnuFileSendDesktopShortcut", [this] { mnuFileSendDesktopShortcutClick(); });
+    bindSlot("tbFontSize", [this] { actSetMediumFontExecute(); });
+    for (const char* name : {"mnuFavoritesAdd", "tbAddFavorite"})
+        bindSlot(name, [this] { actAddToFavoritesExecute(); });
+    for (const auto& [name, level] : kTextSizeItems)
+        bindSlot(name, [this, level = level] { ChangeFont(level); });
+
+    const auto bindMenu = [this](const char* name, void (TPageCommands::*popup)(QMenu*)) {
+        for (QMenu* menu : window_->findChildren<QMenu*>(QString::fromLatin1(name))) {
+            ConnectOnce(menu, kBoundProperty, &QMenu::aboutToShow, this,
+                        [this, popup, menu] { (this->*popup)(menu); });
+        }
+    };
+    bindMenu("pmFont", &TPageCommands::pmFontPopup);
+    bindMenu("pmFontSize", &TPageCommands::pmFontPopup);
+    bindMenu("pmFavorites", &TPageCommands::pmFavoritesPopup);
+    bindMenu("pmNavBack", &TPageCommands::pmNavBackPopup);
+    bindMenu("pmNavForward", &TPageCommands::pmNavForwardPopup);
+}
+
+int TPageCommands::TextSizeOfItem(const QAction* item) {
+    if (!item) return -1;
+    for (const auto& [name, level] : kTextSizeItems)
+        if (item->objectName() == QLatin1String(name)) return level;
+    return -1;
+}
+
+void TPageCommands::ChangeFont(int level) {
+    if (TBrowserTab* tab = ActiveTab()) tab->SetTextSize(level);
+}
+
+void TPageCommands::actSetMediumFontExecute() {
+    ChangeFont(2);
+}
+
+void TPageCommands::pmFontPopup(QMenu* menu) {
+    if (!menu) return;
+    const TBrowserTab* tab = ActiveTab();
+    const int level = tab ? tab->GetTextSize() : -1;
+    // The items form a radio group, which keeps its checked item unless it may be left empty.
+    QList<QActionGroup*> groups;
+    for (QAction* item : menu->actions()) {
+        if (QActionGroup* group = item->actionGroup(); group && !groups.contains(group)) {
+            groups.append(group);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+    }
+    for (QAction* item : menu->actions()) {
+        const int itemLevel = TextSizeOfItem(item);
+        if (itemLevel >= 0) item->setChecked(itemLevel == level);
+    }
+    for (QActionGroup* group : groups)
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+}
+
+void TPageCommands::pmNavBackPopup(QMenu* menu) {
+    const TBrowserTab* tab = ActiveTab();
+    const TKeeperBrowser* browser = tab ? tab->Browser() : nullptr;
+    FillNavBackMenu(menu, browser ? &browser->History() : nullptr, [this](int delta) {
+        TBrowserTab* target = ActiveTab();
+        if (target && target->Browser()) target->Browser()->GoHistory(delta);
+    });
+}
+
+void TPageCommands::pmNavForwardPopup(QMenu* menu) {
+    const TBrowserTab* tab = ActiveTab();
+    const TKeeperBrowser* browser = tab ? tab->Browser() : nullptr;
+    FillNavForwardMenu(menu, browser ? &browser->History() : nullptr, [this](int delta) {
+        TBrowserTab* target = ActiveTab();
+        if (target && target->Browser()) target->Browser()->GoHistory(delta);
+    });
+}
+
+void TPageCommands::actAddToFavoritesExecute() {
+    TBrowserTab* tab = ActiveTab();
+    if (!tab) return;
+    const QString folder = GetFavoritesFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    tab->AddToFavorites(folder);
+}
+
+void TPageCommands::pmFavoritesPopup(QMenu* menu) {
+    const TBrowserTab* tab = ActiveTab();
+    for (QAction* item : menu->actions()) {
+        if (item->objectName() == QLatin1String("mnuFavoritesAdd"))
+            item->setEnabled(tab && !tab->IsHomeTab());
+    }
+}
+
+void TPageCommands::mnuFileSendDesktopShortcutClick() {
+    TBrowserTab* tab = ActiveTab();
+    if (!tab || !tab->Browser() || !tab->Browser()->Engine()->hasDocument()) return;
+    const QString path = tab->CreateDesktopShortcut();
+    if (!path.isEmpty()) {
+        emit desktopShortcutCreated(path);
+        return;
+    }
+    // The user asked for a file that is not there: say so.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        browsertexts::MainText(QStringLiteral("SaveFailed"),
+                                               QStringLiteral("The page could not be saved as %1."))
+                            .arg(desktop),
+                        QMessageBox::Ok, window_);
+    box->setObjectName(QStringLiteral("dlgDesktopShortcutFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -1,0 +1,425 @@
+// The main window's whole command table on the real engine: every menu item, tool button and
+// shortcut a person can reach in the running window either has an effect on the page, the tabs
+// or the screen (proven here by clicking or typing it), or is listed with the reason it is inert
+// here and the test that covers it. A command that appears and is in neither list fails.
+
+#include "e2e/page_commands_fixture.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/page_dialogs.h"
+#include "ui/bars/button_row.h"
+#include "ui/bars/top_panel.h"
+#include "ui/confirm.h"
+
+namespace {
+
+using pagecommandstest::PageCommandsE2eTest;
+using Fixture = PageCommandsE2eTest;
+
+// How a person reaches a command.
+struct Road {
+    enum Kind { MenuItem, Button, Key } kind;
+    QString name;           // the command's object name ("<menu>/*" for unnamed list items)
+    QString button;         // MenuItem: the menu-bar or tool button whose menu holds it
+    QStringList path;       // MenuItem: submenus, then the item
+    QKeySequence shortcut;  // Key
+    QString Describe() const {
+        switch (kind) {
+            case MenuItem:
+                return QStringLiteral("menu item %1 (%2 > %3)")
+                    .arg(name, button, path.join(QStringLiteral(" > ")));
+            case Button:
+                return QStringLiteral("button %1").arg(name);
+            case Key:
+                return QStringLiteral("key %1 (%2)").arg(shortcut.toString(), name);
+        }
+        return name;
+    }
+};
+
+// What a command visibly does: the page it starts on, what is set up first, and the state that
+// shows it happened (polled while the command runs, so modal boxes are seen too).
+struct Effect {
+    const char* page;
+    std::function<void(Fixture*)> prepare;
+    std::function<bool(Fixture*)> happened;
+};
+
+QWidget* VisibleDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && (qobject_cast<QDialog*>(w) || w->inherits("TfrmConfirm"))) return w;
+    }
+    return nullptr;
+}
+
+template <typename T>
+bool Shows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<T*>(w) && w->isVisible()) return true;
+    return false;
+}
+
+// Closes every box the command opened (modal ones included, so their loops return).
+void CloseBoxes() {
+    for (int round = 0; round < 3; ++round) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || qobject_cast<QMenu*>(w) || qobject_cast<TfrmMain*>(w)) continue;
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    }
+}
+
+QString Title(Fixture* f) {
+    return f->ActiveTab()->TitleText();
+}
+
+// A server that takes connections and never answers: a page that keeps loading.
+class SilentServer {
+public:
+    SilentServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) held_ << socket;
+        });
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+    QList<QTcpSocket*> held_;
+};
+
+}  // namespace
+
+class CommandTableE2eTest : public PageCommandsE2eTest {
+protected:
+    void SetUp() override {
+        PageCommandsE2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        options_->SetBool(TCVBoolOption::ConfirmCloseAll, false);
+        server_.serve("/count", R"(<html><head><title>Loads</title></head><body><script>
+            sessionStorage.n = (+sessionStorage.n || 0) + 1;
+            document.title = 'Loads ' + sessionStorage.n;</script></body></html>)");
+        // The selection page tells its selection in its title.
+        server_.serve("/selected", R"(<html><head><title>Selected</title></head><body>
+            <p id='t'>Alpha bravo charlie</p><p>Delta echo</p><script>
+            document.addEventListener('selectionchange', function () {
+              document.title = 'Selected ' + window.getSelection().toString().replace(/\s+/g, ' ');
+            });
+            window.getSelection().selectAllChildren(document.getElementById('t'));
+            </script></body></html>)");
+        // The field page tells the field's value in its title.
+        server_.serve("/field", R"(<html><head><title>Field</title></head><body>
+            <input id='f' value='field words'><script>
+            var f = document.getElementById('f');
+            f.addEventListener('input', function () { document.title = 'Field ' + f.value; });
+            f.focus(); f.setSelectionRange(6, 11);
+            </script></body></html>)");
+    }
+
+public:
+    void Show(const char* path) {
+        TBrowserTab* tab = ActiveTab();
+        if (tab->CurrentURL() == page(path) && !tab->IsLoading()) return;
+        tab->NavigateTab(page(path));
+        PC_WAIT(ActiveUrl() == page(path) && ActiveTab()->LoadState() == 2, 20000);
+    }
+    void OpenSecondTab(const char* path) {
+        const int before = window_->Tabs()->Count();
+        window_->Tabs()->OpenAddress(page(path), true);
+        PC_WAIT(window_->Tabs()->Count() == before + 1 && ActiveUrl() == page(path), 20000);
+    }
+    // Two pages behind, so Back has somewhere to go and Forward once Back was taken.
+    void TwoPagesDeep() {
+        Show("/p1");
+        FollowLinkTo("/p2");
+    }
+    // Each load goes to a server of its own, so no connection of an earlier one is reused.
+    void StartEndlessLoad() {
+        silent_.push_back(std::make_unique<SilentServer>());
+        ActiveTab()->NavigateTab(silent_.back()->Url());
+        PC_WAIT(ActiveTab()->IsLoading(), 10000);
+    }
+    void Reach(const Road& road);
+    std::vector<Road> VisibleCommands();
+
+    std::vector<std::unique_ptr<SilentServer>> silent_;
+};
+
+void CommandTableE2eTest::Reach(const Road& road) {
+    switch (road.kind) {
+        case Road::MenuItem:
+            ClickMenuItem(road.button.toLatin1().constData(), road.path);
+            break;
+        case Road::Button: {
+            QToolButton* button = ToolButton(road.name.toLatin1().constData());
+            ASSERT_NE(button, nullptr);
+            // The command part of a split button.
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            break;
+        }
+        case Road::Key: {
+            const QKeyCombination key = road.shortcut[0];
+            TypeIntoPage(key.key(), key.keyboardModifiers());
+
+            break;
+        }
+    }
+}
+
+// Everything a person can reach now: the items of the menus the menu bar opens (each opened by
+// a click, so lists filled as they open are there), the tool bar's and the close bar's buttons
+// and their drop-down menus, and the shortcuts of visible, enabled items.
+std::vector<Road> CommandTableE2eTest::VisibleCommands() {
+    std::vector<Road> roads;
+    QSet<QString> seen;
+    const auto add = [&](Road road) {
+        const QString key = road.Describe();
+        if (seen.contains(key)) return;
+        seen.insert(key);
+        roads.push_back(std::move(road));
+    };
+    std::function<void(QMenu*, const QString&, QStringList)> walk =
+        [&](QMenu* menu, const QString& button, QStringList path) {
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
+                if (QMenu* sub = item->menu()) {
+                    // Submenus whose items are made as they open are one entry of their own.
+                    if (sub->actions().isEmpty())
+                        add({Road::MenuItem,
+                             sub->objectName() + QStringLiteral("/*"),
+                             button,
+                             path + QStringList{sub->objectName()},
+                             {}});
+                    walk(sub, button, path + QStringList{sub->objectName()});
+                    continue;
+                }
+                const QString name = item->objectName().isEmpty()
+                                         ? menu->objectName() + QStringLiteral("/*")
+                                         : item->objectName();
+                add({Road::MenuItem, name, button, path + QStringList{item->objectName()}, {}});
+            }
+        };
+    TBars* bars = window_->Bars();
+    QList<QToolButton*> buttons = bars->MenuBar()->Buttons();
+    for (QToolButton* b : bars->ToolBar()->Buttons()) buttons << b;
+    for (QToolButton* b : bars->TopPanel()->RightPanel()->CloseBar()->Buttons()) buttons << b;
+    for (QToolButton* button : buttons) {
+        if (!button->isVisible() || !button->isEnabled() || button->objectName().isEmpty())
+            continue;
+        const bool menuOnly = button->popupMode() == QToolButton::InstantPopup && button->menu();
+        if (!menuOnly) add({Road::Button, button->objectName(), {}, {}, {}});
+        if (!button->menu()) continue;
+        WhileMenuOpen(button, [&](QMenu* menu) { walk(menu, button->objectName(), {}); });
+    }
+    for (QAction* action : window_->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty() || !action->isVisible() || !action->isEnabled()) continue;
+        // Only shortcuts that work in the window: items of the window's own menus.
+        if (!window_->actions().contains(action)) continue;
+        add({Road::Key, action->objectName(), {}, {}, action->shortcut()});
+    }
+    return roads;
+}
+
+TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReason) {
+    // The page counts its loads in its title: a refresh shows one more.
+    const auto loads = std::make_shared<int>(0);
+    const auto aBoxOpens = [](Fixture*) { return VisibleDialog() != nullptr; };
+    const auto secondTab = [](Fixture* f) {
+        static_cast<CommandTableE2eTest*>(f)->OpenSecondTab("/p2");
+    };
+    const std::map<std::string, Effect> effects = {
+        {"pmEditCopy",
+         {"/selected",
+          [](Fixture*) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); },
+          [](Fixture*) {
+              return QGuiApplication::clipboard()->text() == QLatin1String("Alpha bravo charlie");
+          }}},
+        {"pmEditCut",
+         {"/field",
+          [](Fixture*) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); },
+          [](Fixture* f) {
+              // The title loses the value's trailing space.
+              return QGuiApplication::clipboard()->text() == QLatin1String("words") &&
+                     Title(f).trimmed() == QLatin1String("Field field");
+          }}},
+        {"pmEditPaste",
+         {"/field",
+          [](Fixture*) { QGuiApplication::clipboard()->setText(QStringLiteral("pasted")); },
+          [](Fixture* f) { return Title(f) == QLatin1String("Field field pasted"); }}},
+        {"pmEditSelectAll",
+         {"/selected",
+          {},
+          [](Fixture* f) { return Title(f).contains(QLatin1String("Delta echo")); }}},
+        {"pmEditFind", {"/selected", {}, [](Fixture*) { return Shows<FindDialog>(); }}},
+        {"pmFilePageSetup", {"/selected", {}, [](Fixture*) { return Shows<QPageSetupDialog>(); }}},
+        {"pmFilePrint", {"/selected", {}, [](Fixture*) { return Shows<QPrintDialog>(); }}},
+        {"tbPrint", {"/selected", {}, [](Fixture*) { return Shows<QPrintDialog>(); }}},
+        {"pmFilePrintPreview",
+         {"/selected", {}, [](Fixture*) { return Shows<QPrintPreviewDialog>(); }}},
+        {"tbBack",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->TwoPagesDeep(); },
+          [](Fixture* f) { return f->ActiveTab()->CurrentURL().endsWith("/p1"); }}},
+        {"tbForward",
+         {"/p1",
+          [](Fixture* f) {
+              static_cast<CommandTableE2eTest*>(f)->TwoPagesDeep();
+              f->ActiveTab()->GoBack();
+              PC_WAIT(f->ActiveTab()->CanGoForward(), 15000);
+          },
+          [](Fixture* f) { return f->ActiveTab()->CurrentURL().endsWith("/p2"); }}},
+        {"tbRefresh",
+         {"/count",
+          [loads](Fixture* f) {
+              PC_WAIT(Title(f).startsWith(QLatin1String("Loads ")), 10000);
+              *loads = Title(f).mid(6).toInt();
+          },
+          [loads](Fixture* f) { return Title(f) == QStringLiteral("Loads %1").arg(*loads + 1); }}},
+        {"tbStop",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->StartEndlessLoad(); },
+          [](Fixture* f) { return !f->ActiveTab()->IsLoading(); }}},
+        {"tbClose",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->OpenSecondTab("/p2"); },
+          [](Fixture* f) { return f->ActiveTab()->IsHomeTab(); }}},
+        {"pmFileCloseAllCloseAll",
+         {"/p1",
+          [](Fixture* f) {
+              auto* t = static_cast<CommandTableE2eTest*>(f);
+              t->OpenSecondTab("/p2");
+              t->OpenSecondTab("/p3");
+          },
+          [](Fixture* f) { return f->TabCount() == 1; }}},
+        {"pmFileCloseAllKeepCurrent",
+         {"/p1",
+          [](Fixture* f) {
+              auto* t = static_cast<CommandTableE2eTest*>(f);
+              t->OpenSecondTab("/p2");
+              t->OpenSecondTab("/p3");
+          },
+          [](Fixture* f) {
+              return f->TabCount() == 2 && f->ActiveTab()->CurrentURL().endsWith("/p3");
+          }}},
+        {"pmFileCloseAllShowList",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->OpenSecondTab("/p2"); },
+          [](Fixture*) { return VisibleDialog() != nullptr; }}},
+        {"pmChangeDMS", {"/p1", {}, [](Fixture*) { return Shows<QInputDialog>(); }}},
+        {"pmHelpAbout", {"/p1", {}, [](Fixture*) { return Shows<TfrmConfirm>(); }}},
+        {"mnuFavoritesAdd",
+         {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
+        // The view commands ask or explain in a box of their own.
+        {"pmAddToKeeperGroup", {"/p1", secondTab, aBoxOpens}},
+        {"pmAmbixGroupSaveAs2", {"/p1", secondTab, aBoxOpens}},
+        {"pmAmbixGroupsOrganize2", {"/p1", {}, aBoxOpens}},
+        {"pmAmbixGroups", {"/p1", {}, aBoxOpens}},
+    };
+    // Commands with the same effect as another one.
+    const std::map<std::string, std::string> sameAs = {
+        {"pmViewRefresh", "tbRefresh"},
+        {"pmRefreshAll", "tbRefresh"},
+        {"tbRefreshAll", "tbRefresh"},
+        {"pmViewStop", "tbStop"},
+        {"pmStopAll", "tbStop"},
+        {"tbStopAll", "tbStop"},
+        {"pmFileClose", "tbClose"},
+        {"tbCloseAll", "pmFileCloseAllCloseAll"},
+        {"pmCloseAllCloseAll", "pmFileCloseAllCloseAll"},
+        {"pmCloseAllKeepCurrent", "pmFileCloseAllKeepCurrent"},
+        {"pmCloseAllShowList", "pmFileCloseAllShowList"},
+        {"tbCut", "pmEditCut"},
+        {"tbCopy", "pmEditCopy"},
+        {"tbPaste", "pmEditPaste"},
+        {"tbFind", "pmEditFind"},
+        {"tbAddFavorite", "mnuFavoritesAdd"},
+        {"mnuFileSendKeeperGroup", "pmAmbixGroups"},
+        {"pmMailSendKeeperGroup", "pmAmbixGroups"},
+    };
+    // Reachable but without an effect this test can see, with the reason and the test that
+    // covers them.
+    const std::map<std::string, const char*> inert = {
+        {"mnuExit",
+         "closes the whole window; MainWindowTest.TheShutdownQuestionAndItsCheckBox and "
+         "MainWindowE2eTest cover closing"},
+        {"pmHelpTopics", "opens the help file, which this edition does not install"},
+        {"pmNavBack/*",
+         "history entries: PageCommandsE2eTest."
+         "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
+        {"pmNavForward/*",
+         "history entries: PageCommandsE2eTest."
+         "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
+        {"pmTabs/*", "tab list: TabManagerTest.TheTabsMenuNumbersTheFirstNineAndIndentsTheRest"},
+        {"pmFileReopen/*",
+         "the list of recently closed tabs is not built in this program yet: the submenu opens "
+         "empty"},
+        {"mnuFavoritesOrganize",
+         "the favorites organiser is not built in this program yet: the item has no handler"},
+        {"miOpenAll",
+         "opening all favorites is not built in this program yet: the item has no handler"},
+    };
+
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    // A second tab with a page behind it makes the commands for tabs other than the home tab,
+    // and Back, reachable too.
+    OpenSecondTab("/p1");
+    Show("/p2");
+    if (HasFatalFailure()) return;
+    const std::vector<Road> roads = VisibleCommands();
+    ASSERT_FALSE(roads.empty());
+    int proven = 0;
+    for (const Road& road : roads) {
+        const std::string name = road.name.toStdString();
+        SCOPED_TRACE(road.Describe().toStdString());
+        if (inert.count(name)) continue;
+        const auto same = sameAs.find(name);
+        const auto found = effects.find(same != sameAs.end() ? same->second : name);
+        if (found == effects.end()) {
+            ADD_FAILURE() << road.Describe().toStdString()
+                          << " is reachable but neither proven here nor listed as inert";
+            continue;
+        }
+        const Effect& effect = found->second;
+        // Each command starts from the home tab alone, on the effect's page.
+        window_->Tabs()->ActivateHomeTab();
+        for (TBrowserTab* tab : window_->Tabs()->AllTabs())
+            if (!tab->IsHomeTab()) tab->CloseTabNow();
+        PC_WAIT(TabCount() == 1, 10000);
+        Show(effect.page);
+        if (effect.prepare) effect.prepare(this);
+        if (HasFatalFailure()) return;
+        // Modal boxes run their own loop: the effect is looked for from a timer, and the boxes
+        // are closed once it is seen.
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (seen || !effect.happened(this)) return;
+            seen = true;
+            // Closed here and now: a later close could meet the next command's box.
+            CloseBoxes();
+        });
+        poll.start(20);
+        Reach(road);
+        if (!QTest::qWaitFor([&] { return seen; }, 20000))
+            ADD_FAILURE() << road.Describe().toStdString() << " had no visible effect";
+        poll.stop();
+        CloseBoxes();
+        PC_WAIT(VisibleDialog() == nullptr, 5000);
+        ++proven;
+    }
+    EXPECT_GT(proven, 10);
+}
