@@ -213,7 +213,9 @@ void IniDocument::removeSection(const QString& section) {
 QString IniDocument::toText(const QString& lineEnd) const {
     QString out;
     for (const Section& section : sections_) {
-        if (!section.name.isEmpty()) {
+        // A header without a name ("[]") is written back too: without it, the lines under it
+        // would read as the previous section's.
+        if (!section.name.isEmpty() || !section.header.isEmpty()) {
             out += section.header.isEmpty() ? u'[' + section.name + u']' : section.header;
             out += lineEnd;
         }

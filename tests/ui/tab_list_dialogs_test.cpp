@@ -263,7 +263,9 @@ TEST_F(TabListDialogsTest, OpenDialogStartsEmptyWithHistoryAndKeepsOkDisabledWhi
         ASSERT_EQ(d->cboAddress->count(), 2);
         EXPECT_EQ(d->cboAddress->itemText(0), "http://one.test/");
         EXPECT_EQ(d->cboAddress->itemText(1), "http://two.test/");
-        EXPECT_TRUE(d->cboAddress->hasFocus() || d->cboAddress->lineEdit()->hasFocus());
+        // The focus arrives once the window system has activated the dialog.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [d] { return d->cboAddress->hasFocus() || d->cboAddress->lineEdit()->hasFocus(); }));
         EXPECT_TRUE(d->cmdOK->isDefault());
         EXPECT_FALSE(d->cmdOK->isEnabled());
 

@@ -88,7 +88,7 @@ TEST(IniDocument, ListsSectionsAndKeysInFileOrderWithoutDuplicates) {
 TEST(IniDocument, UnchangedDocumentWritesBackItsOwnText) {
     const QString text =
         "; made on Windows\n\n[MAIN]\nHost = dms.example ; kept\n;old=value\n\n[Other]\nA=1\n"
-        "stray line\n";
+        "stray line\n[ ]\nB=under a nameless header, not in Other\n";
     EXPECT_EQ(IniDocument::fromText(text).toText(), text);
     QString crlf = text;
     crlf.replace("\n", "\r\n");

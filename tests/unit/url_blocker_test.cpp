@@ -130,7 +130,7 @@ TEST_F(UrlBlockerTest, RequestsBeforeTheStoredListIsReadyWaitForItAndAreChecked)
 TEST_F(UrlBlockerTest, AnUnreadableStoredListIsToldOnTheProgramsThreadAndLeftAlone) {
     QStringList told;
     TCVOptions::SetFailureReporter([&](const QString& message) {
-        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         told << message;
     });
     SetUrlBlockList({"old.host"});
