@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -19,10 +18,10 @@
 #include "ui/closed_tabs.h"
 #include "ui/main_window.h"
 
-TKeyFilter::TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed,
-                       QStackedWidget* pages)
-    : QObject(window), window_(window), tabs_(tabs), closed_(closed), pages_(pages) {
-    for (int i = 0; i < pages->count(); ++i) WatchTab(qobject_cast<TBrowserTab*>(pages->widget(i)));
+TKeyFilter::TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed)
+    : QObject(window), window_(window), tabs_(tabs), closed_(closed) {
+    for (TBrowserTab* tab : tabs_->AllTabs()) WatchTab(tab);
+    connect(tabs_, &TTabManager::tabCreated, this, &TKeyFilter::WatchTab);
     qApp->installEventFilter(this);
 }
 
@@ -214,10 +213,11 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
             *command = [this] { TriggerAction("pmFileSaveAs"); };
             return Verdict::Run;
         case Qt::Key_W:
+            // The same commands as the File menu's items that show these keys.
             if (shift)
-                *command = [this] { tabs_->CloseAllTabs(true); };
+                *command = [this] { TriggerAction("pmFileCloseAllCloseAll"); };
             else
-                *command = [this] { tabs_->CloseActiveTab(); };
+                *command = [this] { TriggerAction("pmFileClose"); };
             return Verdict::Run;
         case Qt::Key_E:
         case Qt::Key_G:
@@ -238,25 +238,16 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::ChildAdded && watched == pages_) {
-        // A new tab is still being made: it is watched once it is whole.
-        QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
-        QTimer::singleShot(0, this, [this, child] {
-            if (child) WatchTab(qobject_cast<TBrowserTab*>(child.data()));
-        });
-        return false;
-    }
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         if (!IsActive()) return false;
         Command command;
         const Verdict verdict = KeyVerdict(static_cast<QKeyEvent*>(event), &command);
         if (verdict == Verdict::Pass) return false;
         // The key is ours: no shortcut of the window takes it and the widget with the focus
-        // (the page) never sees it. The command runs on the key press only, once the key's
-        // delivery is over (it may close the page that has the focus, or open a modal box).
+        // (the page) never sees it. The command runs on the key press only, as a shortcut's
+        // would (a closed page goes later, modal boxes run their own loop).
         event->accept();
-        if (type == QEvent::KeyPress && command)
-            QTimer::singleShot(0, this, [command = std::move(command)] { command(); });
+        if (type == QEvent::KeyPress && command) command();
         return true;
     }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
@@ -268,9 +259,9 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         if (!widget || widget->window() != window_) return false;
         if (type == QEvent::MouseButtonPress) {
             if (button == Qt::BackButton)
-                QTimer::singleShot(0, this, [this] { tabs_->GoBackActive(); });
+                tabs_->GoBackActive();
             else
-                QTimer::singleShot(0, this, [this] { tabs_->GoForwardActive(); });
+                tabs_->GoForwardActive();
         }
         return true;
     }

@@ -6,7 +6,6 @@
 
 class QKeyEvent;
 class QMouseEvent;
-class QStackedWidget;
 class TBrowserTab;
 class TClosedTabs;
 class TfrmMain;
@@ -30,8 +29,7 @@ class TTabManager;
 class TKeyFilter : public QObject {
     Q_OBJECT
 public:
-    // `pages` holds the tabs' pages (every tab added there is watched for its own close).
-    TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed, QStackedWidget* pages);
+    TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed);
     ~TKeyFilter() override;
 
     // Text size of the active tab one level larger or smaller (the browser keeps it in range).
@@ -55,5 +53,4 @@ private:
     TfrmMain* window_;
     TTabManager* tabs_;
     TClosedTabs* closed_;
-    QStackedWidget* pages_;
 };

@@ -207,7 +207,7 @@ void TfrmMain::FormCreate() {
     trayIcon_ = new TTrayIcon(this);
     autoRefresh_ = new TAutoRefresh(this, tabs_);
     closedTabs_ = new TClosedTabs(this, tabs_);
-    keyFilter_ = new TKeyFilter(this, tabs_, closedTabs_, pages_);
+    keyFilter_ = new TKeyFilter(this, tabs_, closedTabs_);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
