@@ -137,6 +137,8 @@ protected:
 public:
     QString PageUrl(const char* path) const { return page(path); }
     void CloseActiveTab() { window_->Tabs()->CloseActiveTab(); }
+    // Reopened pages, as favorites, open only for a user logged on to the DMS.
+    void LogOn() { window_->SetLoggedOn(true); }
     void Show(const char* path) {
         TBrowserTab* tab = ActiveTab();
         if (tab->CurrentURL() == page(path) && !tab->IsLoading()) return;
@@ -281,7 +283,11 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
     const auto textSize2 = [](Fixture* f) { f->ActiveTab()->SetTextSize(2); };
     const std::map<std::string, Effect> effects = {
         {"pmFileReopen/*",
-         {"/p1", closedPage,
+         {"/p1",
+          [closedPage](Fixture* f) {
+              static_cast<CommandTableE2eTest*>(f)->LogOn();
+              closedPage(f);
+          },
           [](Fixture* f) {
               return f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p2");
           }}},
