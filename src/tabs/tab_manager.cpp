@@ -147,6 +147,7 @@ TBrowserTab* TTabManager::CreateTab(bool hidden) {
     creating_ = false;
     pages_->addWidget(tab);
     SyncPages();
+    emit tabCreated(tab);
     return tab;
 }
 

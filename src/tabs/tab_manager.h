@@ -133,6 +133,8 @@ public:
     void FillTabsMenu(QMenu* menu);
 
 signals:
+    // A tab was made (it is in the strip).
+    void tabCreated(TBrowserTab* tab);
     // Another tab became active (or the active tab's state should be shown again).
     void activeTabChanged(TBrowserTab* tab);
     // Commands carried out by other parts of the window (the Close All list, views, the popup

@@ -24,10 +24,12 @@
 #include "ui/auto_refresh.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
+#include "ui/closed_tabs.h"
 #include "ui/confirm.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
+#include "ui/key_filter.h"
 #include "ui/mail_commands.h"
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
@@ -204,6 +206,8 @@ void TfrmMain::FormCreate() {
     mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);
     autoRefresh_ = new TAutoRefresh(this, tabs_);
+    closedTabs_ = new TClosedTabs(this, tabs_);
+    keyFilter_ = new TKeyFilter(this, tabs_, closedTabs_);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);
@@ -639,6 +643,9 @@ void TfrmMain::FinishCloseQuery(bool mayClose) {
 
 void TfrmMain::FormDestroy() {
     trimTimer_.stop();
+    // No key reaches a window that is going.
+    delete keyFilter_;
+    keyFilter_ = nullptr;
     // No page reaches a window that is going.
     platform::BrowserEngine::setExternalCallPolicy({});
     TCVOptions* o = AppOptions();

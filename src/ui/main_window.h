@@ -18,6 +18,8 @@ class TBars;
 class TCVPageControl;
 class TEngineDisplay;
 class TAutoRefresh;
+class TClosedTabs;
+class TKeyFilter;
 class TMailCommands;
 class TTabManager;
 class TTrayIcon;
@@ -116,6 +118,9 @@ public:
     TTrayIcon* TrayIcon() const { return trayIcon_; }
     // The timer that refreshes all tabs, and the View menu's interval items.
     TAutoRefresh* AutoRefresh() const { return autoRefresh_; }
+    // The recently closed tabs (File > Reopen, Ctrl+Q) and the window's keys.
+    TClosedTabs* ClosedTabs() const { return closedTabs_; }
+    TKeyFilter* KeyFilter() const { return keyFilter_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -210,6 +215,8 @@ private:
     TMailCommands* mailCommands_ = nullptr;
     TTrayIcon* trayIcon_ = nullptr;
     TAutoRefresh* autoRefresh_ = nullptr;
+    TClosedTabs* closedTabs_ = nullptr;
+    TKeyFilter* keyFilter_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;

@@ -135,6 +135,10 @@ protected:
     }
 
 public:
+    QString PageUrl(const char* path) const { return page(path); }
+    void CloseActiveTab() { window_->Tabs()->CloseActiveTab(); }
+    // Reopened pages, as favorites, open only for a user logged on to the DMS.
+    void LogOn() { window_->SetLoggedOn(true); }
     void Show(const char* path) {
         TBrowserTab* tab = ActiveTab();
         if (tab->CurrentURL() == page(path) && !tab->IsLoading()) return;
@@ -166,6 +170,18 @@ public:
 void CommandTableE2eTest::Reach(const Road& road) {
     switch (road.kind) {
         case Road::MenuItem:
+            if (road.name == road.path.last() + QStringLiteral("/*")) {
+                // A list made as its submenu opens: its first item.
+                WhileMenuOpen(ToolButton(road.button.toLatin1().constData()), [&](QMenu* menu) {
+                    ClickInMenu(menu, road.path);
+                    QMenu* sub = window_->Bars()->menu(road.path.last());
+                    ASSERT_TRUE(sub && !sub->actions().isEmpty());
+                    const QPoint at = sub->actionGeometry(sub->actions().first()).center();
+                    QTest::mouseMove(sub, at);
+                    QTest::mouseClick(sub, Qt::LeftButton, {}, at);
+                });
+                break;
+            }
             ClickMenuItem(road.button.toLatin1().constData(), road.path);
             break;
         case Road::Button: {
@@ -235,6 +251,19 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
         if (!window_->actions().contains(action)) continue;
         add({Road::Key, action->objectName(), {}, {}, action->shortcut()});
     }
+    // The keys the window handles itself, before the page sees them.
+    const std::pair<const char*, QKeySequence> windowKeys[] = {
+        {"keyCtrlQ", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"keyCtrlK", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"keyCtrlR", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"keyCtrlTab", QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {"keyCtrlShiftTab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+        {"keyCtrlUp", QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {"keyCtrlDown", QKeySequence(Qt::CTRL | Qt::Key_Down)},
+        {"keyAltF", QKeySequence(Qt::ALT | Qt::Key_F)},
+    };
+    for (const auto& [name, keys] : windowKeys)
+        add({Road::Key, QString::fromLatin1(name), {}, {}, keys});
     return roads;
 }
 
@@ -245,7 +274,55 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
     const auto secondTab = [](Fixture* f) {
         static_cast<CommandTableE2eTest*>(f)->OpenSecondTab("/p2");
     };
+    // A page closed by the user, to be reopened.
+    const auto closedPage = [](Fixture* f) {
+        static_cast<CommandTableE2eTest*>(f)->OpenSecondTab("/p2");
+        static_cast<CommandTableE2eTest*>(f)->CloseActiveTab();
+        PC_WAIT(f->TabCount() == 1, 10000);
+    };
+    const auto textSize2 = [](Fixture* f) { f->ActiveTab()->SetTextSize(2); };
     const std::map<std::string, Effect> effects = {
+        {"pmFileReopen/*",
+         {"/p1",
+          [closedPage](Fixture* f) {
+              static_cast<CommandTableE2eTest*>(f)->LogOn();
+              closedPage(f);
+          },
+          [](Fixture* f) {
+              return f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p2");
+          }}},
+        {"keyCtrlQ",
+         {"/p1", closedPage,
+          [](Fixture* f) {
+              return f->TabCount() == 2 &&
+                     f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p2");
+          }}},
+        {"keyCtrlTab", {"/p1", secondTab, [](Fixture* f) { return f->ActiveTab()->IsHomeTab(); }}},
+        {"keyCtrlShiftTab",
+         {"/p1",
+          [](Fixture* f) {
+              auto* t = static_cast<CommandTableE2eTest*>(f);
+              t->OpenSecondTab("/p2");
+              t->OpenSecondTab("/p3");
+          },
+          [](Fixture* f) {
+              return f->TabCount() == 3 &&
+                     f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p2");
+          }}},
+        {"keyCtrlUp",
+         {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 3; }}},
+        {"keyCtrlDown",
+         {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 1; }}},
+        // The File menu opens as its button's click opens it; it is closed here once seen.
+        {"keyAltF",
+         {"/p1",
+          {},
+          [](Fixture*) {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              if (!menu || menu->objectName() != QLatin1String("pmFile")) return false;
+              menu->close();
+              return true;
+          }}},
         {"pmEditCopy",
          {"/selected",
           [](Fixture*) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); },
@@ -338,6 +415,8 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmStopAll", "tbStop"},
         {"tbStopAll", "tbStop"},
         {"pmFileClose", "tbClose"},
+        {"keyCtrlK", "pmFileCloseAllKeepCurrent"},
+        {"keyCtrlR", "tbRefresh"},
         {"tbCloseAll", "pmFileCloseAllCloseAll"},
         {"pmCloseAllCloseAll", "pmFileCloseAllCloseAll"},
         {"pmCloseAllKeepCurrent", "pmFileCloseAllKeepCurrent"},
@@ -364,9 +443,6 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          "history entries: PageCommandsE2eTest."
          "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
         {"pmTabs/*", "tab list: TabManagerTest.TheTabsMenuNumbersTheFirstNineAndIndentsTheRest"},
-        {"pmFileReopen/*",
-         "the list of recently closed tabs is not built in this program yet: the submenu opens "
-         "empty"},
         {"mnuFavoritesOrganize",
          "the favorites organiser is not built in this program yet: the item has no handler"},
         {"miOpenAll",
