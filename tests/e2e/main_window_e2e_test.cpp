@@ -9,7 +9,7 @@
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "support/fixture_server.h"
-#include "support/menu_click.h"
+#include "support/menu_clicks.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +71,21 @@ inline void ClickInMenu(QMenu* menu, const QStringList& path) {
             menu = sub;
         }
     }
+}
+
+// Opens the menu that holds `item` (where it stands, without its button) and clicks the item.
+inline void ClickMenuItem(QAction* item) {
+    ASSERT_NE(item, nullptr);
+    QMenu* menu = nullptr;
+    for (QObject* holder : item->associatedObjects()) {
+        if ((menu = qobject_cast<QMenu*>(holder))) break;
+    }
+    ASSERT_NE(menu, nullptr) << item->objectName().toStdString();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect place = menu->actionGeometry(item);
+    ASSERT_TRUE(place.isValid()) << item->objectName().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
 }
 
 }  // namespace testsupport

@@ -28,7 +28,7 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
-#include "support/menu_click.h"
+#include "support/menu_clicks.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
