@@ -238,6 +238,11 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate && watched == window_) {
+        // Back from another window or a dialog: the page takes the keyboard again.
+        if (TBrowserTab* tab = tabs_->ActiveTab()) tab->UIActivate();
+        return false;
+    }
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         if (!IsActive()) return false;
         Command command;

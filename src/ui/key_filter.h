@@ -26,6 +26,7 @@ class TTabManager;
 // - The keyboard's browser and application keys, and the mouse's Back and Forward buttons,
 //   act on the active tab once (the page does not see them as well).
 // A page that closes itself by script closes its tab, which is remembered as a closed tab.
+// When the main window becomes the active window again, the active tab's page gets the focus.
 class TKeyFilter : public QObject {
     Q_OBJECT
 public:

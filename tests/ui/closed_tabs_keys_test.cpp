@@ -388,3 +388,22 @@ TEST_F(ClosedTabsKeysTest, BackAndForwardKeysAndMouseButtons) {
 }
 
 }  // namespace
+
+TEST_F(ClosedTabsKeysTest, ThePageGetsTheFocusBackWhenTheWindowIsActivatedAgain) {
+    TBrowserTab* tab = OpenTitled(QStringLiteral("http://dms.example/a"), QStringLiteral("A"));
+    QWidget* page = EngineOf(tab)->widget();
+    // The focus goes elsewhere in the window, then to another window.
+    window_->pcPage()->setFocus();
+    WAIT_FOR(!page->hasFocus());
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // Back to the main window: its page has the keyboard, not the strip.
+    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    WAIT_FOR(page->hasFocus());
+}
