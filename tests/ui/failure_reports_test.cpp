@@ -5,6 +5,7 @@
 #include "blocking/block_list_dialog.h"
 #include "blocking/popup_policy.h"
 #include "core/folders.h"
+#include "support/failure_checks.h"
 #include "support/modal_dialogs.h"
 #include "ui/main_window_fixture.h"
 
@@ -21,19 +22,10 @@
 using namespace mainwindowtest;
 using testsupport::WhenModal;
 
-namespace {
+using testsupport::FileLook;
+using testsupport::LookAt;
 
-struct FileLook {
-    bool exists = false;
-    bool folder = false;
-    mode_t mode = 0;
-    bool operator==(const FileLook&) const = default;
-};
-FileLook LookAt(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
-    return {true, S_ISDIR(info.st_mode), info.st_mode & 07777};
-}
+namespace {
 
 class FailureReportsTest : public MainWindowFixture {
 protected:

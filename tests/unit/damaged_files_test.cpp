@@ -24,9 +24,12 @@
 #include "platform/shell/shell_folders.h"
 #include "platform/system/bounded_file.h"
 #include "search/text_utils.h"
+#include "support/failure_checks.h"
 #include "support/test_env.h"
 #include "ui/dms_host.h"
 #include "views/keeper_group.h"
+
+using testsupport::ReportedFailures;
 
 namespace {
 
@@ -92,15 +95,6 @@ void FinishesSoon(const QString& pipe, Read&& read) {
     done.wait();
     ADD_FAILURE() << "the read waited on the file";
 }
-
-class ReportedFailures {
-public:
-    ReportedFailures() {
-        TCVOptions::SetFailureReporter([this](const QString& message) { messages << message; });
-    }
-    ~ReportedFailures() { TCVOptions::SetFailureReporter({}); }
-    QStringList messages;
-};
 
 // What one kind of file gives when read the way the program reads it.
 struct Outcome {

@@ -13,10 +13,15 @@
 #include "core/options.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/failure_checks.h"
 #include "support/test_env.h"
 
 using platform::Hive;
 using platform::RegValue;
+
+using testsupport::FileLook;
+using testsupport::LookAt;
+using testsupport::ReportedFailures;
 
 namespace {
 
@@ -275,28 +280,6 @@ TEST_F(OptionsTest, LegacySectionsOtherThanPopupsAreNameValueLines) {
     registry.setString(Hive::CurrentUser, kSection + "\\Search Bar", "S", "http://s/");
     EXPECT_EQ(options.LoadSearchBar(), QStringList({"S=http://s/"}));
     EXPECT_FALSE(QFile::exists(GetDataFolder(&options) + "cbsearch.dat"));
-}
-
-// What the store reports for the user while it lives.
-class ReportedFailures {
-public:
-    ReportedFailures() {
-        TCVOptions::SetFailureReporter([this](const QString& message) { messages << message; });
-    }
-    ~ReportedFailures() { TCVOptions::SetFailureReporter({}); }
-    QStringList messages;
-};
-
-struct FileLook {
-    bool exists = false;
-    bool folder = false;
-    mode_t mode = 0;
-    bool operator==(const FileLook&) const = default;
-};
-FileLook LookAt(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
-    return {true, S_ISDIR(info.st_mode), info.st_mode & 07777};
 }
 
 // A permission the user lacks binds everyone but root; a folder in a file's place binds all.
