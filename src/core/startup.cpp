@@ -7,14 +7,11 @@
 #include "platform/system/default_browser.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-
-#include <sys/stat.h>
 
 void SystemStartupTasks::RemoveAllAssociations() {
     platform::RemoveAllAssociations(platform::RegistryStore::instance());
@@ -75,14 +72,7 @@ HandedOverItem ClassifyHandedOver(const QString& text) {
     const QFileInfo info(text);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         // A pipe, device or socket: reading it could wait for ever or never end.
-        struct stat st {};
-        QString why = QStringLiteral("it is not an ordinary file");
-        if (::stat(QFile::encodeName(text).constData(), &st) == 0) {
-            if (S_ISFIFO(st.st_mode)) why = QStringLiteral("it is a pipe, not a file");
-            if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-                why = QStringLiteral("it is a device, not a file");
-        }
-        TCVOptions::ReportRefusedFile(text, why);
+        TCVOptions::ReportRefusedFile(text, platform::NotRegularFileReason(text));
         return {};
     }
     if (!info.isFile()) return {HandedOverItem::Kind::Address, text};

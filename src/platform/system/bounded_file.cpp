@@ -31,6 +31,13 @@ QString NotRegularText(mode_t mode) {
 
 }  // namespace
 
+QString NotRegularFileReason(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("it is not an ordinary file");
+    return NotRegularText(st.st_mode);
+}
+
 QString ByteSizeText(qint64 bytes) {
     if (bytes >= (1LL << 20) && bytes % (1LL << 20) == 0)
         return QStringLiteral("%1 MB").arg(bytes >> 20);

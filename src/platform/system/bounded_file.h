@@ -46,6 +46,9 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray&
 FileReadResult ReadRegularFile(const QByteArray& nativePath, qint64 maxBytes, QByteArray& bytes,
                                struct stat* st);
 
+// Why the thing at `path` is not read as a file ("it is a pipe, not a file", ...).
+QString NotRegularFileReason(const QString& path);
+
 // "64 MB" and the like, for the reasons above.
 QString ByteSizeText(qint64 bytes);
 
