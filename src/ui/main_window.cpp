@@ -410,6 +410,12 @@ void TfrmMain::NavigateToHost(TBrowserTab* tab, const QString& host) {
 }
 
 void TfrmMain::AskForHost(TBrowserTab* tab) {
+    // A server the administrator has locked is the only one: nothing to ask, back to it.
+    if (dmshost::IsHostLocked()) {
+        host_ = dmshost::ReadHost();
+        NavigateToHost(tab, host_);
+        return;
+    }
     if (hostDialog_) {
         hostDialog_->raise();
         hostDialog_->activateWindow();
