@@ -98,7 +98,11 @@ TEST_F(SystemSettingsTest, TheAdministratorsHostIsEveryUsersUnlessTheUserHasOneO
         QString hostTheUserTries;
         bool changeAccepted;
         QString hostAfterwards;
+        int messages = 0;  // told to the user
     };
+    // Larger than any brisk.ini is read: not used, however it begins.
+    const QByteArray oversized =
+        "[MAIN]\nHost=dms.dealer.example\n[Locked]\nHost=1\n" + QByteArray(2 << 20, ';');
     const Case cases[] = {
         {"admin host, no user host", "[MAIN]\nHost=dms.dealer.example\n", "", "dms.dealer.example",
          "mine.example", true, "mine.example"},
@@ -108,6 +112,8 @@ TEST_F(SystemSettingsTest, TheAdministratorsHostIsEveryUsersUnlessTheUserHasOneO
          "[MAIN]\nHost=dms.dealer.example\n[Locked]\nHost=1\n", "own.example", "dms.dealer.example",
          "mine.example", false, "dms.dealer.example"},
         {"no admin file", "", "own.example", "own.example", "mine.example", true, "mine.example"},
+        {"damaged admin file", oversized, "own.example", "own.example", "mine.example", true,
+         "mine.example", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,9 +127,12 @@ TEST_F(SystemSettingsTest, TheAdministratorsHostIsEveryUsersUnlessTheUserHasOneO
             ASSERT_TRUE(testsupport::WriteFile(userFile, userBytes));
         }
 
+        testsupport::ReportedFailures reported;
         EXPECT_EQ(dmshost::ReadHost(), c.expectedHost);
         EXPECT_EQ(dmshost::WriteHost(c.hostTheUserTries), c.changeAccepted);
         EXPECT_EQ(dmshost::ReadHost(), c.hostAfterwards);
+        EXPECT_EQ(reported.messages.size(), c.messages)
+            << reported.messages.join('\n').toStdString();
         if (!c.changeAccepted) {
             // Refused: the user's file is exactly as it was.
             EXPECT_EQ(testsupport::ReadFile(userFile, "<missing>"), userBytes);
