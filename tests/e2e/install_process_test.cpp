@@ -205,7 +205,7 @@ TEST_F(InstallTest, CmakeInstallLaysOutAValidTreeThatRunsFromAnyFolder) {
 }
 
 TEST_F(InstallTest, TheDebianPackageHoldsTheTreeWithItsDependenciesAndRunsUnpacked) {
-    for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "dpkg-shlibdeps"}) {
+    for (const char* tool : {"cpack", "dpkg-deb", "dpkg", "dpkg-shlibdeps", "apt-get"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     }
@@ -235,6 +235,11 @@ TEST_F(InstallTest, TheDebianPackageHoldsTheTreeWithItsDependenciesAndRunsUnpack
     for (const char* file : kInstalledFiles)
         EXPECT_TRUE(contents.out.contains(QStringLiteral("./%1\n").arg(QLatin1String(file))))
             << file;
+
+    // apt can install it: every dependency is a package it knows (simulated, nothing changes).
+    const ToolRun apt = RunTool("apt-get", {"install", "--simulate", deb});
+    EXPECT_EQ(apt.exitCode, 0) << apt.out.toStdString() << apt.err.toStdString();
+    EXPECT_TRUE(apt.out.contains("Inst brisklet ")) << apt.out.toStdString();
 
     const QString root = home.path() + "/unpacked";
     const ToolRun unpack = RunTool("dpkg", {"-x", deb, root});
