@@ -62,6 +62,19 @@ int TIEZoneMgr::RemoveSiteFromZone(const QString& pattern, int zone) {
     return manager_->DeleteZoneMapping(zone, pattern);
 }
 
+int TIEZoneMgr::AddPatternToZone(const QString& pattern, int zone) {
+    if (!manager_) return 1;
+    return manager_->SetZoneMapping(zone, pattern);
+}
+
+QList<QPair<QString, int>> TIEZoneMgr::SiteMappings() const {
+    QList<QPair<QString, int>> mappings;
+    if (!manager_) return mappings;
+    for (const platform::ZoneMapping& m : manager_->Table()->Mappings())
+        mappings.append({m.pattern, m.zone});
+    return mappings;
+}
+
 QString TIEZoneMgr::SiteMappingOf(const QString& address) const {
     return manager_ ? manager_->Table()->MatchingPattern(QUrl(address)) : QString();
 }

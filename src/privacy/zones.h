@@ -4,6 +4,8 @@
 // the sites the user puts into a zone or takes out of it, and four rules of the Internet zone
 // switched between Enable, Prompt and Disable.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -46,6 +48,11 @@ public:
     // Takes `pattern` out of `zone`: 0 when done, 1 without a manager, otherwise the manager's
     // refusal.
     int RemoveSiteFromZone(const QString& pattern, int zone);
+    // Puts a site pattern as the user typed it ("scheme://host", "scheme://*.domain", "*" for
+    // any scheme) into `zone`: 0 when done, 1 without a manager, -1 for no such pattern.
+    int AddPatternToZone(const QString& pattern, int zone);
+    // Every site put into a zone, as (pattern, zone).
+    QList<QPair<QString, int>> SiteMappings() const;
     // The mapping that puts the address into its zone; empty when none does (the zone then
     // comes from the kind of address).
     QString SiteMappingOf(const QString& address) const;
