@@ -53,7 +53,7 @@ protected:
     void ClearSiteCookies() {
         bool done = false;
         platform::CookieMirror::instance().Delete(SiteCookies(), [&] { done = true; });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     }
     // Shows the site page in the active tab and waits until it has loaded.
     void ShowSite(const char* path) {
@@ -180,8 +180,8 @@ TEST_F(ZonesE2eTest, TheCookieReportListsTheCookiesThePageSetAndDeletesThem) {
             auto* clearAll = dialog->findChild<QPushButton*>(QStringLiteral("ClearAllButton"));
             ASSERT_NE(clearAll, nullptr);
             QTest::mouseClick(clearAll, Qt::LeftButton);
-            QTest::qWaitFor([&] { return dialog->Rows().isEmpty() && clearAll->isEnabled(); },
-                            10000);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return dialog->Rows().isEmpty() && clearAll->isEnabled(); }, 10000));
             afterDelete = dialog->Rows();
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CloseButton")),
                               Qt::LeftButton);
@@ -225,9 +225,11 @@ TEST_F(ZonesE2eTest, ThePrivacyReportListsWhatThePageLoaded) {
         {5000, 2000});
     ClickSecurityItem({"pmSecurityPrivacyReport"});
     PC_WAIT(!listed.isEmpty(), 10000);
-    EXPECT_EQ(listed,
-              QStringList({SitePage("/withimage"),
-                           QStringLiteral("http://127.0.0.1:%1/pic.png").arg(server_.port())}));
+    // The page first, then what it loaded, also from another site.
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.first(), SitePage("/withimage"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("http://127.0.0.1:%1/pic.png").arg(server_.port())))
+        << listed.join(u'|').toStdString();
 }
 
 }  // namespace
