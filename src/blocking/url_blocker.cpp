@@ -162,6 +162,8 @@ bool LessIgnoringCase(const QString& a, const QString& b) {
 }  // namespace
 
 void SortBlockList(QStringList& lines) {
+    // The program writes the list in this order, so a stored list mostly needs no sorting.
+    if (std::is_sorted(lines.begin(), lines.end(), LessIgnoringCase)) return;
     std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
 }
 

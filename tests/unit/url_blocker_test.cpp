@@ -436,6 +436,9 @@ TEST(SortBlockListTest, OrdersAsTheCaseBlindComparisonDoes) {
         });
         SortBlockList(lines);
         ASSERT_EQ(lines, expected);
+        // A list in that order already (as the program stores it) keeps it, equal lines too.
+        SortBlockList(lines);
+        ASSERT_EQ(lines, expected);
     }
 }
 
