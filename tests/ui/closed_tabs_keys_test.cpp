@@ -309,15 +309,20 @@ TEST_F(ClosedTabsKeysTest, TabKeysCloseAllButThisAndTextSize) {
     // Text size.
     FocusPage(c);
     EngineOf(c)->setTextSize(2);
+    // Past either end the next value is still passed on; the page keeps its size.
     const struct {
         int key;
         int times;
         int size;
-    } sizes[] = {
-        {Qt::Key_Up, 1, 3}, {Qt::Key_Up, 3, 4}, {Qt::Key_Down, 1, 3}, {Qt::Key_Down, 5, 0}};
+        int asked;
+    } sizes[] = {{Qt::Key_Up, 1, 3, 3},
+                 {Qt::Key_Up, 3, 4, 5},
+                 {Qt::Key_Down, 1, 3, 3},
+                 {Qt::Key_Down, 5, 0, -1}};
     for (const auto& s : sizes) {
         for (int i = 0; i < s.times; ++i) Type(s.key, Qt::ControlModifier);
         WAIT_FOR((c->GetTextSize()) == (s.size));
+        EXPECT_EQ(EngineOf(c)->lastTextSizeAsked(), s.asked);
     }
 
     Tabs()->ActivateTab(b);
