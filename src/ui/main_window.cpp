@@ -611,13 +611,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(0, this, &TfrmMain::RunCloseQuery);
 }
 
+bool TfrmMain::FindDownloadDialog() const {
+    return downloads_ && downloads_->count() > 0;
+}
+
 void TfrmMain::RunCloseQuery() {
     if (endingSession_) {
         FinishCloseQuery(true);
         return;
     }
     bool mayClose = true;
-    if (downloads_->activeCount() > 0) {
+    if (FindDownloadDialog()) {
         const TConfirmResult answer = ShowConfirm(
             this, font(), Text("GLOBAL", "DownloadersFound"), Text("GLOBAL", "DownloadersFound"),
             Text("GLOBAL", "DownloadersFoundPrompt"), Text("GLOBAL", "Yes"), Text("GLOBAL", "No"),

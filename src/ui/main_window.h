@@ -97,6 +97,9 @@ public:
     // Set when the session ends: the window then closes without questions.
     void SetEndingSession(bool ending) { endingSession_ = ending; }
     bool IsClosingRunning() const { return closeQueryRunning_; }
+    // True while a download of the engine is not settled: still arriving, or complete but
+    // still waiting in its save dialog for a place. Closing now would lose it.
+    bool FindDownloadDialog() const;
 
     void ShowAbout();
     // The engine's version the About box names (supplied by whoever knows the engine).

@@ -525,8 +525,8 @@ bool WebEngineBrowser::goHistory(int delta) {
 }
 
 void WebEngineBrowser::setTextSize(int level) {
-    if (!hasDocument_) return;
-    textSize_ = std::clamp(level, 0, 4);
+    if (!hasDocument_ || level < 0 || level > 4) return;
+    textSize_ = level;
     page_->setZoomFactor(kZoomSteps[textSize_]);
 }
 
