@@ -19,6 +19,7 @@ class TCVPageControl;
 class TEngineDisplay;
 class TAutoRefresh;
 class TClosedTabs;
+class TFavoritesMenu;
 class TKeyFilter;
 class TMailCommands;
 class TTabManager;
@@ -121,6 +122,8 @@ public:
     // The recently closed tabs (File > Reopen, Ctrl+Q) and the window's keys.
     TClosedTabs* ClosedTabs() const { return closedTabs_; }
     TKeyFilter* KeyFilter() const { return keyFilter_; }
+    // The Favorites menu, the links bar and the floating favorites window.
+    TFavoritesMenu* Favorites() const { return favorites_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -217,6 +220,7 @@ private:
     TAutoRefresh* autoRefresh_ = nullptr;
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
+    TFavoritesMenu* favorites_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;
