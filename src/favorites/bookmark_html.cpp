@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "browser/page_commands.h"
 #include "core/folders.h"
 #include "core/startup.h"
@@ -188,7 +190,8 @@ TBookmarkNode ParseBookmarkHtml(const QByteArray& bytes) {
             link.url = tag.attributes.value(QStringLiteral("href"));
             link.url.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
             link.url = link.url.trimmed();
-            link.addDate = tag.attributes.value(QStringLiteral("add_date")).toLongLong();
+            link.addDate =
+                std::max<qint64>(0, tag.attributes.value(QStringLiteral("add_date")).toLongLong());
             link.iconData = IconBytes(tag.attributes.value(QStringLiteral("icon")));
         } else if (tag.name == QLatin1String("/a")) {
             if (collect == Collect::Link) {
@@ -199,7 +202,8 @@ TBookmarkNode ParseBookmarkHtml(const QByteArray& bytes) {
         } else if (tag.name == QLatin1String("h3")) {
             collect = Collect::Folder;
             text.clear();
-            pendingDate = tag.attributes.value(QStringLiteral("add_date")).toLongLong();
+            pendingDate =
+                std::max<qint64>(0, tag.attributes.value(QStringLiteral("add_date")).toLongLong());
         } else if (tag.name == QLatin1String("/h3")) {
             if (collect == Collect::Folder) {
                 folderPending = true;

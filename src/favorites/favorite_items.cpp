@@ -1,5 +1,6 @@
 #include "favorites/favorite_items.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QUrl>
 
@@ -56,21 +57,28 @@ core::IniDocument ReadShortcut(const QString& path) {
 
 }  // namespace
 
+TShortcut ReadShortcutFile(const QString& path) {
+    const core::IniDocument ini = ReadShortcut(path);
+    const QString section = QStringLiteral("InternetShortcut");
+    TShortcut shortcut;
+    shortcut.url = ini.value(section, QStringLiteral("URL")).trimmed();
+    QString icon = ini.value(section, QStringLiteral("IconFile"));
+    if (icon.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        icon = QUrl(icon).toLocalFile();
+    if (!icon.isEmpty()) {
+        // A relative name is taken beside the shortcut.
+        const QFileInfo info(QFileInfo(path).dir(), icon);
+        if (info.isFile() && info.isReadable()) shortcut.iconFile = info.absoluteFilePath();
+    }
+    return shortcut;
+}
+
 QString ShortcutTarget(const QString& path) {
-    return ReadShortcut(path)
-        .value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"))
-        .trimmed();
+    return ReadShortcutFile(path).url;
 }
 
 QString ShortcutIconFile(const QString& path) {
-    QString icon =
-        ReadShortcut(path).value(QStringLiteral("InternetShortcut"), QStringLiteral("IconFile"));
-    if (icon.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
-        icon = QUrl(icon).toLocalFile();
-    if (icon.isEmpty()) return {};
-    // A relative name is taken beside the shortcut.
-    const QFileInfo info(QFileInfo(path).dir(), icon);
-    return info.isFile() && info.isReadable() ? info.absoluteFilePath() : QString();
+    return ReadShortcutFile(path).iconFile;
 }
 
 TFolderLevel ReadLevel(const QString& folder, QString (*folderCaption)(const QString&),
@@ -86,15 +94,28 @@ TFolderLevel ReadLevel(const QString& folder, QString (*folderCaption)(const QSt
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::NoSort)) {
         if (info.isFile()) level.files.append(info);
     }
-    const auto sortBy = [](QList<QFileInfo>& list, QString (*caption)(const QString&)) {
-        QList<std::pair<QString, QFileInfo>> keyed;
+    // Each caption's sort key is made once: a large folder is sorted without comparing
+    // texts afresh at every step.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto sortBy = [&collator](QList<QFileInfo>& list, QString (*caption)(const QString&)) {
+        struct Keyed {
+            QCollatorSortKey key;
+            QString caption;
+            QFileInfo info;
+        };
+        QList<Keyed> keyed;
         keyed.reserve(list.size());
-        for (const QFileInfo& info : list) keyed.append({caption(info.fileName()), info});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return CaptionLess(a.first, b.first);
+        for (const QFileInfo& info : list) {
+            const QString text = caption(info.fileName());
+            keyed.append({collator.sortKey(text.toCaseFolded()), text, info});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            const int order = a.key.compare(b.key);
+            return order != 0 ? order < 0 : a.caption < b.caption;
         });
         list.clear();
-        for (const auto& entry : keyed) list.append(entry.second);
+        for (const Keyed& entry : keyed) list.append(entry.info);
     };
     sortBy(level.folders, folderCaption);
     sortBy(level.files, fileCaption);

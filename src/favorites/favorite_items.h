@@ -27,6 +27,12 @@ bool CaptionLess(const QString& a, const QString& b);
 QString ShortcutTarget(const QString& path);
 // The picture a shortcut names ("IconFile"), when that is a readable local file; else empty.
 QString ShortcutIconFile(const QString& path);
+// Both at once, reading the file once.
+struct TShortcut {
+    QString url;
+    QString iconFile;
+};
+TShortcut ReadShortcutFile(const QString& path);
 // Whether the path names an Internet shortcut (".url" in any case).
 bool IsShortcut(const QString& path);
 

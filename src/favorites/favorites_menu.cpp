@@ -173,7 +173,9 @@ void TFavoritesMenu::RebuildMenu() {
     idle_.stop();
     const QString folder = Folder();
     // Errors while watching are left: the menu is still built.
-    if (!watcher_->IsRunning() || watcher_->Folder() != folder) watcher_->Start(folder);
+    // Started once: it follows the whole tree by itself, and starting it again reads the tree.
+    if (!watcher_->IsRunning() || watcher_->Folder() != QDir(folder).absolutePath())
+        watcher_->Start(folder);
 
     for (QAction* item : menu->actions()) {
         if (item->objectName() != QLatin1String("miOpenAll")) continue;
@@ -219,19 +221,16 @@ void TFavoritesMenu::LoadMe(TFavoriteMenuItem* item) {
     item->SetLoaded();
 }
 
-QIcon TFavoritesMenu::IconFor(const QString& path, bool folder) const {
+QIcon TFavoritesMenu::IconFor(const QString& path, bool folder, const QString& iconFile) const {
     if (systemIcons_) {
         static QFileIconProvider provider;
         return provider.icon(QFileInfo(path));
     }
     if (folder) return folderIcon_;
     // A shortcut that names a picture of its own shows it.
-    if (favorites::IsShortcut(path)) {
-        const QString iconFile = favorites::ShortcutIconFile(path);
-        if (!iconFile.isEmpty()) {
-            const QIcon own(iconFile);
-            if (!own.isNull() && !own.availableSizes().isEmpty()) return own;
-        }
+    if (!iconFile.isEmpty()) {
+        const QIcon own(iconFile);
+        if (!own.isNull() && !own.availableSizes().isEmpty()) return own;
     }
     return favoriteIcon_;
 }
@@ -258,16 +257,19 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
     for (const QFileInfo& info : level.folders) {
         auto* item = new TFavoriteMenuItem(info.fileName(), folder, menu);
         item->setTitle(favorites::MenuCaptionOfFolder(info.fileName()));
-        item->setIcon(IconFor(info.absoluteFilePath(), true));
+        item->setIcon(IconFor(info.absoluteFilePath(), true, QString()));
         item->menuAction()->setProperty(kHintProperty, info.absoluteFilePath());
         connect(item, &QMenu::aboutToShow, this, [this, item] { LoadMe(item); });
         menu->insertMenu(before, item);
     }
     for (const QFileInfo& info : level.files) {
         const QString path = info.absoluteFilePath();
-        const QString hint = favorites::IsShortcut(path) ? favorites::ShortcutTarget(path) : path;
-        auto* item =
-            new QAction(IconFor(path, false), favorites::MenuCaptionOfFile(info.fileName()), menu);
+        const favorites::TShortcut shortcut = favorites::IsShortcut(path)
+                                                  ? favorites::ReadShortcutFile(path)
+                                                  : favorites::TShortcut{path, QString()};
+        const QString& hint = shortcut.url;
+        auto* item = new QAction(IconFor(path, false, shortcut.iconFile),
+                                 favorites::MenuCaptionOfFile(info.fileName()), menu);
         item->setStatusTip(hint);
         item->setProperty(kFileProperty, path);
         item->setProperty(kHintProperty, hint);

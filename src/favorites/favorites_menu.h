@@ -120,7 +120,7 @@ private:
     void ConnectCommands();
     void pmFavoritesPopup();
     void OpenTarget(const QString& target, const QString& path, bool newTab);
-    QIcon IconFor(const QString& path, bool folder) const;
+    QIcon IconFor(const QString& path, bool folder, const QString& iconFile) const;
     void ShowInfo(const QString& objectName, const QString& text);
 
     TfrmMain* window_;
