@@ -24,12 +24,17 @@
 #include "core/string_loader.h"
 #include "favorites/bookmark_html.h"
 #include "favorites/favorite_items.h"
+#include "favorites/links_bar.h"
 #include "favorites/organize_favorites_dialog.h"
 #include "platform/shell/recursive_watcher.h"
 #include "platform/system/bounded_file.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_list_dialogs.h"
 #include "tabs/tab_manager.h"
+#include "ui/bars/status_bar.h"
+// After the status bar: its accessor needs the whole type.
+#include "ui/bars/bars.h"
+#include "ui/bars/cool_bar.h"
 #include "ui/image_lists.h"
 #include "ui/main_window.h"
 
@@ -98,6 +103,20 @@ TFavoritesMenu::TFavoritesMenu(TfrmMain* window)
             if (item->objectName() == QLatin1String("miOpenAll")) item->setVisible(false);
         }
     }
+    if (TBars* bars = window_->Bars()) {
+        if (TCoolBand* band = bars->FindBand(QStringLiteral("Links"))) {
+            linksBar_ = new TLinksBar(this, band);
+            band->SetControl(linksBar_);
+            // The bar follows its folder.
+            connect(this, &TFavoritesMenu::favoritesChanged, linksBar_, &TLinksBar::Refresh);
+            connect(linksBar_, &TButtonRow::contentChanged, bars, &TBars::UpdateBandWidths);
+            connect(bars, &TBars::linksChevronRequested, linksBar_,
+                    &TLinksBar::pmLinksBarExtenderPopup);
+            connect(bars, &TBars::organizeLinksClicked, linksBar_,
+                    &TLinksBar::pmCustomizeOrganizeLinksClick);
+            bars->UpdateBandWidths();
+        }
+    }
     // The first idle moment after the window is first shown builds the menu.
     window_->installEventFilter(this);
     ConnectCommands();
@@ -122,8 +141,7 @@ void TFavoritesMenu::ConnectCommands() {
     bind("mnuFavoritesOrganize", [this] { actOrganizeFavoritesExecute(); });
     bind("miOpenAll", [this] {
         const QAction* item = window_->findChild<QAction*>(QStringLiteral("miOpenAll"));
-        LaunchLinkMenu(item ? item->statusTip() : Folder(), QString(), Menu(),
-                       window_->Settings().LinksNewWin);
+        LaunchLinkMenu(item ? item->statusTip() : Folder(), QString(), Menu(), LinksNewTab());
     });
     bind("miImportBookmarks", [this] { miImportBookmarksClick(); });
     bind("miExportFavorites", [this] { miExportFavoritesClick(); });
@@ -146,7 +164,12 @@ void TFavoritesMenu::SetOpenAll(bool on) {
 void TFavoritesMenu::SetSystemIcons(bool on) {
     if (systemIcons_ == on) return;
     systemIcons_ = on;
+    if (linksBar_) linksBar_->SetSystemIcons(on);
     MarkFavoritesStale();
+}
+
+bool TFavoritesMenu::LinksNewTab() const {
+    return window_->Settings().LinksNewWin;
 }
 
 int TFavoritesMenu::PerColumnFor(int screenHeight, int itemHeight) {
@@ -248,9 +271,8 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
         openAll->setProperty(kOpenAllProperty, true);
         openAll->setStatusTip(folder);
         openAll->setProperty(kHintProperty, folder);
-        connect(openAll, &QAction::triggered, this, [this, folder, menu] {
-            LaunchLinkMenu(folder, QString(), menu, window_->Settings().LinksNewWin);
-        });
+        connect(openAll, &QAction::triggered, this,
+                [this, folder, menu] { LaunchLinkMenu(folder, QString(), menu, LinksNewTab()); });
         menu->insertAction(before, openAll);
         menu->insertSeparator(before);
     }
@@ -281,6 +303,11 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
 
 QString TFavoritesMenu::ItemFile(const QAction* item) {
     return item ? item->property(kFileProperty).toString() : QString();
+}
+
+void TFavoritesMenu::SetItemEntry(QAction* item, const QString& file, const QString& hint) {
+    item->setProperty(kFileProperty, file);
+    item->setProperty(kHintProperty, hint);
 }
 
 QString TFavoritesMenu::ItemHint(const QAction* item) {

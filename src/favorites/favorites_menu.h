@@ -11,6 +11,7 @@
 
 class QAction;
 class TfrmMain;
+class TLinksBar;
 
 namespace platform {
 class RecursiveWatcher;
@@ -102,11 +103,20 @@ public:
     using ShellOpen = std::function<bool(const QString& path)>;
     void SetShellOpen(ShellOpen open) { shellOpen_ = std::move(open); }
 
+    // Hands a file or folder to the desktop (through the handler tests may put in).
+    bool ShellOpenPath(const QString& path) { return shellOpen_ ? shellOpen_(path) : false; }
+    // The window's copy of LinksNewWin.
+    bool LinksNewTab() const;
+
+    // The links bar in the window's "Links" band.
+    TLinksBar* LinksBar() const { return linksBar_; }
+
     platform::RecursiveWatcher* Watcher() const { return watcher_; }
 
     // The item's file and target, as the menu stores them.
     static QString ItemFile(const QAction* item);
     static QString ItemHint(const QAction* item);
+    static void SetItemEntry(QAction* item, const QString& file, const QString& hint);
 
 signals:
     void menuRebuilt();
@@ -134,4 +144,5 @@ private:
     QIcon favoriteIcon_;
     QIcon folderIcon_;
     ShellOpen shellOpen_;
+    TLinksBar* linksBar_ = nullptr;
 };
