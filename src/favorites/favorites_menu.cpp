@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "core/string_loader.h"
 #include "favorites/bookmark_html.h"
 #include "favorites/favorite_items.h"
+#include "favorites/favorites_window.h"
 #include "favorites/links_bar.h"
 #include "favorites/organize_favorites_dialog.h"
 #include "platform/shell/recursive_watcher.h"
@@ -47,6 +49,8 @@ constexpr const char* kBoundProperty = "brisklet.favoritesCommand";
 constexpr const char* kFileProperty = "brisklet.favoriteFile";
 constexpr const char* kHintProperty = "brisklet.favoriteHint";
 constexpr const char* kOpenAllProperty = "brisklet.favoritesOpenAll";
+// The tool bar's Favorites button.
+constexpr int kFavoritesButton = 8;
 
 // What an item's hint names: the text after the first CR LF when there is one.
 QString TargetOfHint(const QString& hint) {
@@ -116,6 +120,9 @@ TFavoritesMenu::TFavoritesMenu(TfrmMain* window)
                     &TLinksBar::pmCustomizeOrganizeLinksClick);
             bars->UpdateBandWidths();
         }
+        connect(bars, &TBars::toolButtonClicked, this, [this](int id) {
+            if (id == kFavoritesButton) tbFavoritesClick();
+        });
     }
     // The first idle moment after the window is first shown builds the menu.
     window_->installEventFilter(this);
@@ -130,6 +137,18 @@ bool TFavoritesMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show && !shown_) {
         shown_ = true;
         if (!upToDate_) idle_.start();
+    }
+    // A click back into the main window hides the floating window, and the page takes the
+    // keyboard.
+    if (watched == window_ && event->type() == QEvent::WindowActivate && favoritesWindow_ &&
+        favoritesWindow_->isVisible()) {
+        favoritesWindow_->hide();
+        if (TBars* bars = window_->Bars()) {
+            for (const char* name : {"tbFavorites", "tbMenuFavorites"})
+                if (QToolButton* b = bars->FindToolButton(QString::fromLatin1(name)))
+                    b->setDown(false);
+        }
+        if (TBrowserTab* tab = window_->Tabs()->ActiveTab()) tab->setFocus();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -166,6 +185,26 @@ void TFavoritesMenu::SetSystemIcons(bool on) {
     systemIcons_ = on;
     if (linksBar_) linksBar_->SetSystemIcons(on);
     MarkFavoritesStale();
+}
+
+bool TFavoritesMenu::FavoritesNewTab() const {
+    return window_->Settings().FavoritesNewWin;
+}
+
+TfrmFavorites* TFavoritesMenu::FavoritesWindow() const {
+    return favoritesWindow_;
+}
+
+void TFavoritesMenu::tbFavoritesClick() {
+    if (!favoritesWindow_) {
+        favoritesWindow_ = new TfrmFavorites(this, window_, window_->Settings().CBAutoExpand);
+        connect(this, &TFavoritesMenu::favoritesChanged, favoritesWindow_, &TfrmFavorites::Refresh);
+    }
+    TBars* bars = window_->Bars();
+    QToolButton* button = bars ? bars->FindToolButton(QStringLiteral("tbFavorites")) : nullptr;
+    const QPoint at = button ? button->mapToGlobal(button->rect().bottomLeft())
+                             : window_->mapToGlobal(QPoint(0, 0));
+    favoritesWindow_->ShowAt(at);
 }
 
 bool TFavoritesMenu::LinksNewTab() const {

@@ -12,6 +12,7 @@
 class QAction;
 class TfrmMain;
 class TLinksBar;
+class TfrmFavorites;
 
 namespace platform {
 class RecursiveWatcher;
@@ -108,6 +109,13 @@ public:
     // The window's copy of LinksNewWin.
     bool LinksNewTab() const;
 
+    // The window's copy of FavoritesNewWin.
+    bool FavoritesNewTab() const;
+    // The floating favorites window, made on first use; none before.
+    TfrmFavorites* FavoritesWindow() const;
+    // The tool bar's Favorites button: the floating window drops down under it.
+    void tbFavoritesClick();
+
     // The links bar in the window's "Links" band.
     TLinksBar* LinksBar() const { return linksBar_; }
 
@@ -145,4 +153,5 @@ private:
     QIcon folderIcon_;
     ShellOpen shellOpen_;
     TLinksBar* linksBar_ = nullptr;
+    QPointer<TfrmFavorites> favoritesWindow_;
 };
