@@ -307,6 +307,7 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
         auto* openAll = new QAction(
             GlobalText(QStringLiteral("OpenAllFavorites"), QStringLiteral("Open All Favorites")),
             menu);
+        openAll->setObjectName(QStringLiteral("miFavoritesOpenAll"));
         openAll->setProperty(kOpenAllProperty, true);
         openAll->setStatusTip(folder);
         openAll->setProperty(kHintProperty, folder);
@@ -319,6 +320,7 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
         auto* item = new TFavoriteMenuItem(info.fileName(), folder, menu);
         item->setTitle(favorites::MenuCaptionOfFolder(info.fileName()));
         item->setIcon(IconFor(info.absoluteFilePath(), true, QString()));
+        item->setObjectName(QStringLiteral("miFavoriteFolder"));
         item->menuAction()->setProperty(kHintProperty, info.absoluteFilePath());
         connect(item, &QMenu::aboutToShow, this, [this, item] { LoadMe(item); });
         menu->insertMenu(before, item);
@@ -331,6 +333,7 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
         const QString& hint = shortcut.url;
         auto* item = new QAction(IconFor(path, false, shortcut.iconFile),
                                  favorites::MenuCaptionOfFile(info.fileName()), menu);
+        item->setObjectName(QStringLiteral("miFavorite"));
         item->setStatusTip(hint);
         item->setProperty(kFileProperty, path);
         item->setProperty(kHintProperty, hint);
