@@ -103,6 +103,12 @@ TFavoritesMenu::TFavoritesMenu(TfrmMain* window)
         if (TStringLoader* loader = StringLoader())
             loader->LocalizeMenu(menu, QStringLiteral("MAIN"));
         connect(menu, &QMenu::aboutToShow, this, &TFavoritesMenu::pmFavoritesPopup);
+        // The open menu offers Add to Favorites only away from the home tab; once it closes
+        // the item is left enabled, so Ctrl+D keeps working on whatever tab is active later.
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* item : menu->actions())
+                if (item->objectName() == QLatin1String("mnuFavoritesAdd")) item->setEnabled(true);
+        });
         for (QAction* item : menu->actions()) {
             if (item->objectName() == QLatin1String("miOpenAll")) item->setVisible(false);
         }

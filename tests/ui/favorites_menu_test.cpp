@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTreeView>
 
+#include "browser/page_dialogs.h"
 #include "core/folders.h"
 #include "favorites/bookmark_html.h"
 #include "favorites/favorite_items.h"
@@ -313,6 +314,31 @@ TEST_F(FavoritesMenuTest, OrganizeRenamesMakesFoldersAndDeletesAndTheMenuFollows
     WithMenu([](QMenu* menu) { ClickCaptions(menu, {"&Organize Favorites..."}); });
     QTRY_VERIFY(!QApplication::activeModalWidget());
     EXPECT_EQ(RootCaptions(), (QStringList{"New Folder", "Morning"}));
+}
+
+TEST_F(FavoritesMenuTest, AddIsOfferedAwayFromTheHomeTabAndCtrlDStillWorksAfterTheMenuClosed) {
+    OpenOnDms(true);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    // On the home tab the open menu does not offer it.
+    WithMenu([](QMenu* menu) {
+        EXPECT_FALSE(testsupport::MenuItemNamed(menu, "mnuFavoritesAdd")->isEnabled());
+    });
+    OpenTab("http://dms.example/parts");
+    EngineOf(Tabs()->ActiveTab())->scriptTitleChange("Parts");
+    WithMenu([](QMenu* menu) {
+        EXPECT_TRUE(testsupport::MenuItemNamed(menu, "mnuFavoritesAdd")->isEnabled());
+    });
+    // Back on the home tab the menu was opened last; the key works on the tab active now.
+    Tabs()->ActivateHomeTab();
+    WithMenu([](QMenu*) {});
+    Tabs()->ActivateTab(Tabs()->TabAt(1));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
+    QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier);
+    AddFavoriteDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = window_->findChild<AddFavoriteDialog*>()) && dialog->isVisible());
+    EXPECT_EQ(dialog->Name(), "Parts");
+    dialog->reject();
 }
 
 // --- Bookmark files ----------------------------------------------------------------------------
