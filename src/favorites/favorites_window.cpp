@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QToolButton>
@@ -106,6 +108,9 @@ TfrmFavorites::TfrmFavorites(TFavoritesMenu* favorites, QWidget* mainWindow, boo
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
     connect(shFavorites_, &QTreeView::clicked, this, &TfrmFavorites::shFavoritesClick);
     connect(shFavorites_, &QTreeView::expanded, this, &TfrmFavorites::shFavoritesExpanded);
+    shFavorites_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(shFavorites_, &QTreeView::customContextMenuRequested, this,
+            &TfrmFavorites::shFavoritesContextPopup);
 }
 
 TfrmFavorites::~TfrmFavorites() {
@@ -160,6 +165,37 @@ void TfrmFavorites::shFavoritesExpanded(const QModelIndex& index) {
         const QModelIndex sibling = model_->index(row, 0, parent);
         if (sibling != index && shFavorites_->isExpanded(sibling)) shFavorites_->collapse(sibling);
     }
+}
+
+void TfrmFavorites::shFavoritesContextPopup(const QPoint& pos) {
+    const QModelIndex index = shFavorites_->indexAt(pos);
+    if (!index.isValid()) return;
+    shFavorites_->setCurrentIndex(index);
+    const QString path = model_->filePath(index);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmFavoritesContext"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* open = menu->addAction(
+        browsertexts::MainText(QStringLiteral("LinksOpen"), QStringLiteral("&Open")));
+    open->setObjectName(QStringLiteral("pmFavoritesOpen"));
+    connect(open, &QAction::triggered, this, [this, index] { shFavoritesClick(index); });
+    QAction* rename = menu->addAction(
+        browsertexts::MainText(QStringLiteral("RenameCaption"), QStringLiteral("Rename")) +
+        QStringLiteral("..."));
+    rename->setObjectName(QStringLiteral("pmFavoritesRename"));
+    connect(rename, &QAction::triggered, this, [this, index] { shFavorites_->edit(index); });
+    QAction* remove = menu->addAction(
+        browsertexts::GlobalText(QStringLiteral("Delete"), QStringLiteral("&Delete")));
+    remove->setObjectName(QStringLiteral("pmFavoritesDelete"));
+    // A refusal leaves the entry as it is.
+    connect(remove, &QAction::triggered, this, [path] { QFile::moveToTrash(path); });
+    QAction* containing = menu->addAction(browsertexts::MainText(
+        QStringLiteral("LinksOpenFolder"), QStringLiteral("Open Containing &Folder")));
+    containing->setObjectName(QStringLiteral("pmFavoritesOpenFolder"));
+    const QString parentFolder = QFileInfo(path).absolutePath();
+    connect(containing, &QAction::triggered, this,
+            [this, parentFolder] { favorites_->ShellOpenPath(parentFolder); });
+    menu->popup(shFavorites_->viewport()->mapToGlobal(pos));
 }
 
 void TfrmFavorites::tbNewFolderClick() {

@@ -36,6 +36,8 @@ protected:
 private:
     void shFavoritesClick(const QModelIndex& index);
     void shFavoritesExpanded(const QModelIndex& index);
+    // The entry's own menu: Open, Rename, Delete, Open Containing Folder.
+    void shFavoritesContextPopup(const QPoint& pos);
 
     TFavoritesMenu* favorites_;
     QString root_;

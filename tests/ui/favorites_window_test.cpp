@@ -3,6 +3,7 @@
 
 #include "ui/main_window_fixture.h"
 
+#include <QContextMenuEvent>
 #include <QFileSystemModel>
 #include <QTreeView>
 
@@ -115,6 +116,55 @@ TEST_F(FavoritesWindowTest, EscTheCloseButtonAndTheMainWindowHideIt) {
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window_.get(), &activate);
     QTRY_VERIFY(!floating->isVisible());
+}
+
+TEST_F(FavoritesWindowTest, AnEntrysRightClickMenuDeletesItAndOpensItsFolder) {
+    ASSERT_TRUE(WriteUrl("Old.url", "http://dms.example/old"));
+    OpenOnDms();
+    QStringList shellOpened;
+    window_->Favorites()->SetShellOpen([&](const QString& path) {
+        shellOpened << path;
+        return true;
+    });
+    TfrmFavorites* floating = ClickFavoritesButton();
+    ASSERT_NE(floating, nullptr);
+    const auto choose = [&](const char* item) {
+        QTreeView* tree = floating->Tree();
+        QModelIndex index;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                index = floating->Model()->index(Fav("Old.url"));
+                return index.isValid() && tree->visualRect(index).isValid();
+            },
+            5000));
+        const QPoint spot = tree->visualRect(index).center();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, spot);
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (menu = floating->findChild<QMenu*>("pmFavoritesContext")) &&
+                           menu->isVisible();
+                },
+                500)) {
+            // Platforms that raise the context menu on release only: the event itself.
+            QContextMenuEvent event(QContextMenuEvent::Mouse, spot,
+                                    tree->viewport()->mapToGlobal(spot));
+            QApplication::sendEvent(tree->viewport(), &event);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (menu = floating->findChild<QMenu*>("pmFavoritesContext")) &&
+                       menu->isVisible();
+            },
+            3000));
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    };
+    choose("pmFavoritesOpenFolder");
+    EXPECT_EQ(shellOpened, QStringList{QDir::cleanPath(GetFavoritesFolder())});
+    choose("pmFavoritesDelete");
+    QTRY_VERIFY(!QFileInfo::exists(Fav("Old.url")));
 }
 
 TEST_F(FavoritesWindowTest, ANewFolderIsMadeFromItsButtonAndTheSizeIsKeptForTheNextRun) {
