@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
+#include "favorites/favorites_menu.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
 #include "platform/registry/registry_store.h"
@@ -205,6 +206,7 @@ void TfrmMain::FormCreate() {
     WireBlocking();
     new TPageCommands(this);
     views_ = new TViewCommands(this);
+    favorites_ = new TFavoritesMenu(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);

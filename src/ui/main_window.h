@@ -19,6 +19,7 @@ class TCVPageControl;
 class TEngineDisplay;
 class TAutoRefresh;
 class TClosedTabs;
+class TFavoritesMenu;
 class TKeyFilter;
 class TMailCommands;
 class TTabManager;
@@ -127,6 +128,8 @@ public:
     TKeyFilter* KeyFilter() const { return keyFilter_; }
     // The security zones, the Security menu and the security and privacy dialogs.
     TSecurityCommands* Security() const { return security_; }
+    // The Favorites menu, the links bar and the floating favorites window.
+    TFavoritesMenu* Favorites() const { return favorites_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -224,6 +227,7 @@ private:
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
     TSecurityCommands* security_ = nullptr;
+    TFavoritesMenu* favorites_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;

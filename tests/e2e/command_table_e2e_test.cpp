@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "browser/page_commands.h"
 #include "browser/page_dialogs.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/cookie_viewer.h"
 #include "privacy/security_commands.h"
 #include "privacy/security_dialogs.h"
+#include "core/folders.h"
+#include "favorites/organize_favorites_dialog.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/top_panel.h"
 #include "ui/confirm.h"
@@ -499,6 +502,15 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmHelpAbout", {"/p1", {}, [](Fixture*) { return Shows<TfrmConfirm>(); }}},
         {"mnuFavoritesAdd",
          {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
+        {"mnuFavoritesOrganize",
+         {"/p1", {}, [](Fixture*) { return Shows<TOrganizeFavoritesDialog>(); }}},
+        // The favorite put into the favorites folder before the window opened.
+        {"miFavorite",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->LogOn(); },
+          [](Fixture* f) {
+              return f->TabCount() == 2 &&
+                     f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p3");
+          }}},
         // The view commands ask or explain in a box of their own.
         {"pmAddToKeeperGroup", {"/p1", secondTab, aBoxOpens}},
         {"pmAmbixGroupSaveAs2", {"/p1", secondTab, aBoxOpens}},
@@ -541,6 +553,8 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"tbPaste", "pmEditPaste"},
         {"tbFind", "pmEditFind"},
         {"tbAddFavorite", "mnuFavoritesAdd"},
+        {"keyCtrlD", "mnuFavoritesAdd"},
+        {"keyCtrlB", "mnuFavoritesOrganize"},
         {"mnuFileSendKeeperGroup", "pmAmbixGroups"},
         {"pmMailSendKeeperGroup", "pmAmbixGroups"},
     };
@@ -562,12 +576,11 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          "history entries: PageCommandsE2eTest."
          "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
         {"pmTabs/*", "tab list: TabManagerTest.TheTabsMenuNumbersTheFirstNineAndIndentsTheRest"},
-        {"mnuFavoritesOrganize",
-         "the favorites organiser is not built in this program yet: the item has no handler"},
-        {"miOpenAll",
-         "opening all favorites is not built in this program yet: the item has no handler"},
     };
 
+    // One favorite, so the Favorites menu lists one.
+    ASSERT_TRUE(pagecommands::WriteInternetShortcut(GetFavoritesFolder() + "Command table.url",
+                                                    page("/p3")));
     ASSERT_TRUE(OpenWindowOn("/p1"));
     // A second tab with a page behind it makes the commands for tabs other than the home tab,
     // and Back, reachable too.

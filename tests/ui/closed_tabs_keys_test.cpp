@@ -13,7 +13,9 @@
 #include <functional>
 
 #include "browser/page_dialogs.h"
+#include "favorites/organize_favorites_dialog.h"
 #include "main_window_fixture.h"
+#include "support/modal_dialogs.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/status_bar.h"
 #include "ui/bars/top_panel.h"
@@ -277,8 +279,21 @@ TEST_F(ClosedTabsKeysTest, CtrlKeysWithAndWithoutEditableContent) {
             recorder.keys.clear();
             organizeSpy.clear();
             const int refreshes = engine->refreshCount();
+            // Ctrl+B opens the favorites organiser; it is closed again as soon as it shows.
+            if (c.key == Qt::Key_B && expected == Runs) {
+                testsupport::WhenModal<TOrganizeFavoritesDialog>(
+                    [](TOrganizeFavoritesDialog* dialog) { dialog->reject(); });
+            }
+            QWidget* focused = QApplication::focusWidget();
             Type(c.key, c.mods);
             QTest::qWait(20);
+            if (c.key == Qt::Key_B && expected == Runs) {
+                // The window and the page take the keyboard again once the organiser closed.
+                WAIT_FOR(!QApplication::activeModalWidget());
+                QApplication::setActiveWindow(window_.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+                if (focused) focused->setFocus();
+            }
             EXPECT_EQ(!recorder.keys.isEmpty(), expected == ToPage);
             if (c.key == Qt::Key_B) {
                 EXPECT_EQ(organizeSpy.count(), expected == Runs ? 1 : 0);
