@@ -17,8 +17,8 @@ using platform::ScriptDialogRequest;
 namespace {
 
 QString PanelText(const char* key, const char* english) {
-    return browsertexts::Text(QStringLiteral("SCRIPT_DIALOG"), QLatin1String(key),
-                              QLatin1String(english));
+    return browsertexts::MainText(QLatin1String("ScriptDialog") + QLatin1String(key),
+                                  QLatin1String(english));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "e2e/window_fixture.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/ipc/handover.h"
+#include "support/menu_clicks.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
@@ -15,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +71,16 @@ protected:
                   document.title = 'loop done';
                 }, 0);
               });
+            </script></body></html>)html");
+
+        // A page that asks to be kept once the user has touched it.
+        server_.serve("/guarded", R"html(<html><head><title>Guarded</title></head>
+            <body style="margin:0;height:100vh">guarded<script>
+              window.addEventListener('beforeunload', function (e) {
+                e.preventDefault(); e.returnValue = 'unsaved'; });
+              var touches = 0;
+              document.addEventListener('mousedown', function () {
+                document.title = 'touched ' + (++touches); });
             </script></body></html>)html");
 
         socketPath_ = socketDir_.filePath("handover");
@@ -219,6 +232,54 @@ TEST_F(ScriptDialogsE2eTest, APageThatAlertsInALoopIsStoppedByTheUserAndTheWindo
     looping->Browser()->Engine()->navigate(foreign("/alert"));
     QTRY_VERIFY_WITH_TIMEOUT(panel->Message()->text() == QStringLiteral("Hello from the page"),
                              30000);
+}
+
+TEST_F(ScriptDialogsE2eTest, ClosingAGuardedPageAsksInItsTabWhileTheProgramGoesOn) {
+    tabs_->OpenAddress(foreign("/guarded"), true);
+    QPointer<TBrowserTab> guarded = tabs_->ActiveTab();
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Guarded"), 30000);
+    platform::BrowserEngine* engine = guarded->Browser()->Engine();
+    // The engine asks only on a page the user has touched; a busy machine may drop a click that
+    // arrives before the page takes input.
+    const auto touch = [&] {
+        QWidget* view = engine->widget();
+        QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+        const QString before = guarded->TitleText();
+        for (int attempt = 0; attempt < 20 && guarded->TitleText() == before; ++attempt) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+            QSignalSpy title(engine, &platform::BrowserEngine::TitleChange);
+            title.wait(1000);
+        }
+        return guarded->TitleText().startsWith("touched") && guarded->TitleText() != before;
+    };
+    ASSERT_TRUE(touch());
+    const int count = tabs_->Count();
+    QAction* close = window_->findChild<QAction*>(QStringLiteral("pmFileClose"));
+    ScriptDialogPanel* panel = PanelOf(guarded);
+
+    // Stay: the question waits in the tab, a hand-over loads meanwhile, and the tab is kept.
+    testsupport::ClickMenuItem(close);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->CancelButton()->isVisible());
+    EXPECT_FALSE(panel->Suppress()->isVisible());
+    HandOver(page("/ping"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs_->ActiveTab()->TitleText(), QStringLiteral("Pong"), 10000);
+    tabs_->ActivateTab(guarded);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->CancelButton()->isVisible(), 5000);
+    QTest::mouseClick(panel->CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(tabs_->Count(), count + 1);
+    ASSERT_TRUE(guarded);
+
+    // Leave: the tab goes.
+    ASSERT_TRUE(touch());
+    testsupport::ClickMenuItem(close);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!guarded, 10000);
+    EXPECT_EQ(tabs_->Count(), count);
 }
 
 }  // namespace
