@@ -125,7 +125,8 @@ void ScriptDialogPanel::Answer(bool accepted) {
     if (!shown_) return;
     QPointer<ScriptDialogRequest> request = shown_;
     const bool suppress = suppress_->isVisible() && suppress_->isChecked();
-    request->answer(accepted, accepted ? text_->text() : QString(), suppress);
+    const bool typed = accepted && request->kind() == ScriptDialogKind::Prompt;
+    request->answer(accepted, typed ? text_->text() : QString(), suppress);
     ShowNext();
 }
 
