@@ -592,6 +592,8 @@ void WebEngineBrowser::setScrollBarsVisible(bool visible) {
 
 void WebEngineBrowser::requestClose() {
     if (closePending_) return;
+    // A page waiting for its dialog could not answer the unload question.
+    withdrawDialogs();
     closePending_ = true;
     if (!hasDocument_) {
         QTimer::singleShot(0, this, [this] { finishClose(true); });
