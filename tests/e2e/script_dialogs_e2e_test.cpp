@@ -114,9 +114,9 @@ protected:
         return tab;
     }
     // Another program hands an address over, from a thread of its own while this one serves.
-    void HandOver(const QString& address) {
-        auto answer = std::async(std::launch::async, [this, address] {
-            return platform::SendHandOver(platform::kHandOverNewTab, address, 10000, socketPath_);
+    void HandOver(const QString& address, quint32 code = platform::kHandOverNewTab) {
+        auto answer = std::async(std::launch::async, [this, address, code] {
+            return platform::SendHandOver(code, address, 10000, socketPath_);
         });
         QTRY_VERIFY_WITH_TIMEOUT(
             answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 12000);
@@ -280,6 +280,32 @@ TEST_F(ScriptDialogsE2eTest, ClosingAGuardedPageAsksInItsTabWhileTheProgramGoesO
     QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!guarded, 10000);
     EXPECT_EQ(tabs_->Count(), count);
+}
+
+TEST_F(ScriptDialogsE2eTest, AnAddressHandedIntoAGuardedPageGoesThereOnceTheUserLeaves) {
+    tabs_->OpenAddress(foreign("/guarded"), true);
+    TBrowserTab* guarded = tabs_->ActiveTab();
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Guarded"), 30000);
+    platform::BrowserEngine* engine = guarded->Browser()->Engine();
+    QWidget* view = engine->widget();
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    for (int attempt = 0; attempt < 20 && !guarded->TitleText().startsWith("touched"); ++attempt) {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+        QSignalSpy title(engine, &platform::BrowserEngine::TitleChange);
+        title.wait(1000);
+    }
+    ASSERT_TRUE(guarded->TitleText().startsWith("touched"));
+
+    // Another program hands an address into the active tab: the page's question waits in the
+    // tab, and the page stays until the user says to leave.
+    HandOver(page("/ping"), platform::kHandOverActiveTab);
+    ScriptDialogPanel* panel = PanelOf(guarded);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(guarded->TitleText().startsWith("touched"));
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Pong"), 15000);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 }  // namespace
