@@ -22,6 +22,7 @@
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
 #include "browser/page_dialogs.h"
+#include "browser/script_dialog_panel.h"
 #include "browser/script_error_reporter.h"
 #include "core/string_loader.h"
 
@@ -86,6 +87,11 @@ TKeeperBrowser::TKeeperBrowser(QWidget* owner, const QStringList& addOnClassIds)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(engine_->widget());
+    // The page's dialogs show above the page, in this browser only.
+    scriptDialogs_ = new ScriptDialogPanel(this);
+    layout->insertWidget(0, scriptDialogs_);
+    connect(engine_, &platform::BrowserEngine::ScriptDialogRequested, scriptDialogs_,
+            &ScriptDialogPanel::Add);
     setFocusProxy(engine_->widget());
     setFocusPolicy(Qt::StrongFocus);
 

@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class AddFavoriteDialog;
 class FindDialog;
+class ScriptDialogPanel;
 
 // The one kind of page view of the program: a browser engine with what makes it this browser
 // rather than a bare engine. It shows the program's own context menu, keeps the page's address,
@@ -45,6 +46,8 @@ public:
     static bool HasEngineOptions();
 
     platform::BrowserEngine* Engine() const { return engine_; }
+    // Where the page's dialogs show.
+    ScriptDialogPanel* ScriptDialogs() const { return scriptDialogs_; }
 
     // Page state, kept from the engine's events.
     QString CurrentURL() const { return currentUrl_; }
@@ -157,6 +160,7 @@ private:
     void HandleExternalCall(platform::ExternalCall call);
 
     platform::BrowserEngine* engine_ = nullptr;
+    ScriptDialogPanel* scriptDialogs_ = nullptr;
     QString currentUrl_;
     QString pageTitle_;
     bool canGoBack_ = false;

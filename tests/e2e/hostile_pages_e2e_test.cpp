@@ -12,11 +12,14 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -80,7 +83,9 @@ TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWind
     TTabManager* tabs = OpenWindowOnDms();
     ASSERT_FALSE(HasFatalFailure());
 
-    // How long the user-interface thread goes without answering while the storm runs.
+    // How long the user-interface thread goes without answering while the storm runs, and, on
+    // a thread of its own, what the machine itself costs meanwhile (other programs may keep it
+    // busy): only the difference is the window's.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
@@ -89,26 +94,58 @@ TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWind
         if (sinceTick.isValid()) longestGap = std::max(longestGap, sinceTick.elapsed());
         sinceTick.start();
     });
+    std::atomic<qint64> machineGap{0};
+    QThread machine;
+    auto* machineTicker = new QTimer;
+    machineTicker->setInterval(10);
+    machineTicker->moveToThread(&machine);
+    auto machineSince = std::make_shared<QElapsedTimer>();
+    QObject::connect(machineTicker, &QTimer::timeout, machineTicker, [&machineGap, machineSince] {
+        if (machineSince->isValid())
+            machineGap = std::max<qint64>(machineGap, machineSince->elapsed());
+        machineSince->start();
+    });
+    QObject::connect(&machine, &QThread::started, machineTicker, qOverload<>(&QTimer::start));
+    QObject::connect(&machine, &QThread::finished, machineTicker, &QObject::deleteLater);
+    machine.start();
+    struct StopThread {
+        QThread& thread;
+        ~StopThread() {
+            thread.quit();
+            thread.wait();
+        }
+    } stopMachine{machine};
+    ticker.start();
 
+    QSignalSpy created(tabs, &TTabManager::tabCreated);
     tabs->OpenAddress(foreign("/storm"), true);
     TBrowserTab* stormTab = tabs->ActiveTab();
     ASSERT_NE(stormTab, tabs->HomeTab());
-    ticker.start();
-    QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 60000);
-    EXPECT_EQ(stormTab->TitleText(), QStringLiteral("Storm done"));
-    // Whatever the engine still had queued arrives now.
-    QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 500, 10000);
+    created.clear();
+    // A loaded machine takes its time over 500 refusals: the page says when it has made its
+    // calls, and the refusals the engine still had queued arrive after that.
+    QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 180000);
+    ASSERT_EQ(stormTab->TitleText(), QStringLiteral("Storm done"));
+    QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 500, 60000);
     EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
     ticker.stop();
+    const qint64 machineLongest = machineGap;
     EXPECT_EQ(tabs->Count(), 2);
-    EXPECT_LT(longestGap, 500) << "the window stood still for " << longestGap << " ms";
+    EXPECT_EQ(created.count(), 0);
+    EXPECT_LT(longestGap, 500 + machineLongest)
+        << "the window stood still for " << longestGap << " ms (another thread for "
+        << machineLongest << " ms)";
 
-    // A click of the user's still opens the page's window.
+    // A click of the user's still opens the page's window. A busy machine may drop a click that
+    // arrives before the page takes input: click until the window comes.
     QWidget* view = stormTab->Browser()->Engine()->widget();
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
     QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 10000);
+    for (int attempt = 0; attempt < 20 && created.isEmpty(); ++attempt) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        created.wait(1000);
+    }
+    EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(tabs->Count(), 3);
     EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
 }

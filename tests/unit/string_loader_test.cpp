@@ -137,7 +137,7 @@ const char* const kSections[][2] = {
     {"CLEANUP", "17"},
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "473"},  // 417, the page context menu's Print item and hint, the page dialogs'
+    {"MAIN", "479"},  // 417, the page context menu's Print item and hint, the page dialogs'
                       // texts, the save failures of views and lists, the security and
                       // privacy settings and privacy report dialogs' texts, the
                       // engine settings dialog's script debugger box, the read failure of
@@ -145,7 +145,8 @@ const char* const kSections[][2] = {
                       // browser could be started, the settings files set aside, kept in
                       // place, unreadable or not writable, files refused and the refusal
                       // of a script address, the administrator's settings file left out,
-                      // the favorites organiser, import, export and links menu texts
+                      // the favorites organiser, import, export and links menu texts, the
+                      // texts of a page's own dialogs
 };
 
 const QHash<QString, QStringList>& keyLists() {

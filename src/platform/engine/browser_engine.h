@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "platform/engine/script_dialog.h"
+
 class QPrinter;
 class QWidget;
 
@@ -253,6 +255,9 @@ signals:
     void ContextMenuRequested(const platform::ContextMenuInfo& info);
     // A script error in the page; scripts keep running.
     void ScriptError(const QString& message, int line, const QString& source);
+    // The page asks the user something (see ScriptDialogRequest); the page waits, the program
+    // goes on. Nobody answering leaves the page waiting until it goes away.
+    void ScriptDialogRequested(platform::ScriptDialogRequest* request);
     // The focus state changed (see focusState()).
     void FocusStateChanged();
 

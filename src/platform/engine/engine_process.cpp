@@ -4,6 +4,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "platform/engine/script_dialog_channel.h"
+
 namespace platform {
 
 void PrepareEngineProcess() {
@@ -15,6 +17,8 @@ void PrepareEngineProcess() {
         flags += flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // Page dialogs ask over a scheme of the program's own, known before the application exists.
+    RegisterScriptDialogScheme();
     // With the engine's GPU use switched off its pages are composited in software, and the
     // widgets that show them draw best in software too: drawing with OpenGL, each keeps a
     // framebuffer the size of the page for every tab ever shown (about 8 MB of the program's

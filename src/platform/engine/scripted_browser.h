@@ -64,6 +64,19 @@ public:
         emit ScriptError(message, line, source);
     }
     void scriptVisible(bool visible) { emit OnVisible(visible); }
+    // A page's dialog, as the page would wait on it; the browser owns the request until it is
+    // answered or withdrawn.
+    ScriptDialogRequest* scriptDialog(ScriptDialogKind kind, const QString& message,
+                                      const QString& defaultText = QString(),
+                                      bool offersSuppression = false) {
+        auto* request =
+            new ScriptDialogRequest(kind, message, defaultText,
+                                    QStringLiteral("http://page.example"), offersSuppression, this);
+        connect(request, &ScriptDialogRequest::answered, request, &QObject::deleteLater);
+        connect(request, &ScriptDialogRequest::withdrawn, request, &QObject::deleteLater);
+        emit ScriptDialogRequested(request);
+        return request;
+    }
     void scriptResizable(bool resizable) { emit WindowSetResizable(resizable); }
     void setFrameCount(int count) { frameCount_ = count; }
     // Makes historyLength() report a value of the test's choice (the engine may report 0).

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
@@ -22,6 +23,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 
 #include <malloc.h>
@@ -31,6 +33,7 @@
 #include <optional>
 
 #include "platform/engine/engine_settings.h"
+#include "platform/engine/script_dialog_channel.h"
 #include "platform/zones/engine_zones.h"
 #include "platform/zones/page_request_log.h"
 
@@ -219,15 +222,28 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         return browser_->onNavigationRequest(url, type, isMainFrame);
     }
+    // The engine's own dialog calls want their answer before they return; none of them waits
+    // for the user here (a nested loop would hold up every other page meanwhile). Page script
+    // asks over the dialog scheme instead; what still arrives here is answered at once.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override {
+        browser_->onEngineAlert(securityOrigin, msg);
+    }
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
         // Qt puts the page's unload question through here, with a fixed text.
         if (browser_->closePending_) {
             if (unloadQuestionStore()) return browser_->onUnloadQuestion(msg);
-            const bool leave = QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
-            if (!leave) browser_->finishClose(false);
-            return leave;
+            return browser_->askUnloadQuestion(true);
         }
-        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+        if (msg == QCoreApplication::translate(
+                       "QWebEnginePage",
+                       "Are you sure you want to leave this page? Changes that you made may "
+                       "not be saved."))
+            return browser_->askUnloadQuestion(false);
+        Q_UNUSED(securityOrigin);
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
+        return false;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
@@ -386,6 +402,21 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     bridgeScript.setRunsOnSubFrames(false);
     page_->scripts().insert(bridgeScript);
 
+    // alert, confirm and prompt in every frame ask the program without holding it up.
+    dialogToken_ = QUuid::createUuid().toString(QUuid::Id128);
+    QWebEngineScript dialogScript;
+    dialogScript.setName(QStringLiteral("brisklet-dialogs"));
+    dialogScript.setSourceCode(ScriptDialogScript(dialogToken_));
+    dialogScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    dialogScript.setWorldId(QWebEngineScript::MainWorld);
+    dialogScript.setRunsOnSubFrames(true);
+    page_->scripts().insert(dialogScript);
+    AddScriptDialogReceiver(
+        sharedProfile(), dialogToken_,
+        [guard = QPointer<WebEngineBrowser>(this)](QWebEngineUrlRequestJob* job) {
+            if (guard) guard->onScriptDialogJob(job);
+        });
+
     bridge_ = new ExternalBridge(this);
     channel_ = new QWebChannel(this);
     channel_->registerObject(QStringLiteral("briskletBridge"), bridge_);
@@ -432,6 +463,9 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
+    RemoveScriptDialogReceiver(dialogToken_);
+    closePending_ = false;
+    withdrawDialogs();
     // The view goes before its page; the page before the profile it lives on.
     delete view_.data();
     delete page_;
@@ -475,6 +509,9 @@ QString WebEngineBrowser::locationName() const {
 
 void WebEngineBrowser::navigate(const QString& url) {
     if (url.isEmpty()) return;
+    // A page waiting for its dialog's answer could not let go of itself.
+    withdrawDialogs();
+    unloadReplayUrl_ = url;
     page_->load(QUrl::fromUserInput(url));
 }
 
@@ -649,6 +686,8 @@ void WebEngineBrowser::setScrollBarsVisible(bool visible) {
 
 void WebEngineBrowser::requestClose() {
     if (closePending_) return;
+    // A page waiting for its dialog could not answer the unload question.
+    withdrawDialogs();
     closePending_ = true;
     if (!hasDocument_) {
         QTimer::singleShot(0, this, [this] { finishClose(true); });
@@ -670,6 +709,98 @@ bool WebEngineBrowser::onUnloadQuestion(const QString& message) {
     if (!leave) finishClose(false);
     // When the page may go, the engine answers with windowCloseRequested.
     return leave;
+}
+
+void WebEngineBrowser::raiseDialog(ScriptDialogKind kind, const QString& message,
+                                   const QString& defaultText, const QUrl& origin,
+                                   DialogDone done) {
+    const QString shownOrigin = origin
+                                    .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                              QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                    .toString();
+    auto* request =
+        new ScriptDialogRequest(kind, message, defaultText, shownOrigin,
+                                kind != ScriptDialogKind::Unload && dialogsThisDocument_ > 0, this);
+    if (kind != ScriptDialogKind::Unload) ++dialogsThisDocument_;
+    dialogs_.append(request);
+    connect(request, &ScriptDialogRequest::answered, this,
+            [this, request, done](bool accepted, const QString& text, bool suppress) {
+                dialogs_.removeOne(request);
+                request->deleteLater();
+                if (suppress) dialogsSuppressed_ = true;
+                done(true, accepted, text, suppress);
+            });
+    connect(request, &ScriptDialogRequest::withdrawn, this, [this, request, done] {
+        dialogs_.removeOne(request);
+        request->deleteLater();
+        done(false, false, QString(), false);
+    });
+    emit ScriptDialogRequested(request);
+}
+
+void WebEngineBrowser::onScriptDialogJob(QWebEngineUrlRequestJob* job) {
+    const ScriptDialogAsk ask = ParseScriptDialogJob(job);
+    ScriptDialogKind kind;
+    if (ask.kind == QLatin1String("alert"))
+        kind = ScriptDialogKind::Alert;
+    else if (ask.kind == QLatin1String("confirm"))
+        kind = ScriptDialogKind::Confirm;
+    else if (ask.kind == QLatin1String("prompt"))
+        kind = ScriptDialogKind::Prompt;
+    else {
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    if (dialogsSuppressed_) {
+        ReplyScriptDialog(job, false, QString(), true);
+        return;
+    }
+    // The job goes when its page does (a closed tab, a crashed renderer).
+    QPointer<QWebEngineUrlRequestJob> guard(job);
+    raiseDialog(kind, ask.message, ask.defaultText, job->initiator(),
+                [guard](bool answered, bool accepted, const QString& text, bool suppress) {
+                    if (!guard) return;
+                    if (answered)
+                        ReplyScriptDialog(guard, accepted, text, suppress);
+                    else
+                        guard->fail(QWebEngineUrlRequestJob::RequestAborted);
+                });
+}
+
+void WebEngineBrowser::onEngineAlert(const QUrl& origin, const QString& message) {
+    // The page has its answer already and goes on: one message is shown at a time, so a page
+    // that alerts in a loop shows one, not thousands.
+    if (dialogsSuppressed_ || !dialogs_.isEmpty()) return;
+    raiseDialog(ScriptDialogKind::Alert, message, QString(), origin,
+                [](bool, bool, const QString&, bool) {});
+}
+
+bool WebEngineBrowser::askUnloadQuestion(bool closing) {
+    if (leaveNext_) {
+        leaveNext_ = false;
+        return true;
+    }
+    // The page stays for now; the user's answer decides later.
+    if (closing) closeWatchdog_.stop();
+    const QString replay = closing ? QString() : unloadReplayUrl_;
+    raiseDialog(ScriptDialogKind::Unload, QString(), QString(), page_->url(),
+                [this, closing, replay](bool answered, bool leave, const QString&, bool) {
+                    if (closing) {
+                        finishClose(answered && leave);
+                        return;
+                    }
+                    if (!answered || !leave) return;
+                    leaveNext_ = true;
+                    if (!replay.isEmpty()) {
+                        page_->load(QUrl::fromUserInput(replay));
+                    }
+                });
+    return false;
+}
+
+void WebEngineBrowser::withdrawDialogs() {
+    const QList<ScriptDialogRequest*> open = dialogs_;
+    for (ScriptDialogRequest* request : open) request->withdraw();
 }
 
 bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMainFrame) {
@@ -712,6 +843,12 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
 }
 
 void WebEngineBrowser::onLoadStarted() {
+    // A new document: its dialogs start afresh.
+    withdrawDialogs();
+    dialogsThisDocument_ = 0;
+    dialogsSuppressed_ = false;
+    leaveNext_ = false;
+    unloadReplayUrl_.clear();
     if (pending_) readyState_ = ReadyState::Loading;
 }
 

@@ -13,6 +13,7 @@ class QWebEnginePage;
 class QWebEngineView;
 class QWebEngineNewWindowRequest;
 class QWebChannel;
+class QWebEngineUrlRequestJob;
 
 namespace platform {
 
@@ -111,6 +112,16 @@ private:
     void commitTopLevel();
     void reportHistoryState();
     void finishClose(bool leave);
+    // Page dialogs: those the page's script asks over the dialog scheme, the engine's own calls
+    // (a frame the script did not reach) and the page's unload question. None waits here.
+    using DialogDone =
+        std::function<void(bool answered, bool accepted, const QString& text, bool suppress)>;
+    void raiseDialog(ScriptDialogKind kind, const QString& message, const QString& defaultText,
+                     const QUrl& origin, DialogDone done);
+    void onScriptDialogJob(QWebEngineUrlRequestJob* job);
+    void onEngineAlert(const QUrl& origin, const QString& message);
+    bool askUnloadQuestion(bool closing);
+    void withdrawDialogs();
 
     QPointer<QWebEngineView> view_;
     EnginePage* page_ = nullptr;
@@ -141,6 +152,15 @@ private:
 
     bool closePending_ = false;
     QTimer closeWatchdog_;
+
+    QString dialogToken_;
+    QList<ScriptDialogRequest*> dialogs_;  // open, oldest first
+    int dialogsThisDocument_ = 0;
+    bool dialogsSuppressed_ = false;
+    // After the user chose to leave a page that asked to be kept: the next question is answered
+    // "leave", and the address the program was going to is gone to again.
+    bool leaveNext_ = false;
+    QString unloadReplayUrl_;
 };
 
 }  // namespace platform

@@ -1,0 +1,150 @@
+#include "browser/script_dialog_panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "browser/browser_texts.h"
+
+using platform::ScriptDialogKind;
+using platform::ScriptDialogRequest;
+
+namespace {
+
+QString PanelText(const char* key, const char* english) {
+    return browsertexts::MainText(QLatin1String("ScriptDialog") + QLatin1String(key),
+                                  QLatin1String(english));
+}
+
+}  // namespace
+
+ScriptDialogPanel::ScriptDialogPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("scriptDialogPanel"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    origin_ = new QLabel(this);
+    origin_->setObjectName(QStringLiteral("scriptDialogOrigin"));
+    origin_->setTextFormat(Qt::PlainText);
+    QFont bold = origin_->font();
+    bold.setBold(true);
+    origin_->setFont(bold);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("scriptDialogMessage"));
+    // A page's text is shown as it is, never as markup.
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text_ = new QLineEdit(this);
+    text_->setObjectName(QStringLiteral("scriptDialogText"));
+    suppress_ = new QCheckBox(
+        PanelText("Suppress", "Prevent this page from creating additional dialogs"), this);
+    suppress_->setObjectName(QStringLiteral("scriptDialogSuppress"));
+    ok_ = new QPushButton(this);
+    ok_->setObjectName(QStringLiteral("scriptDialogOk"));
+    cancel_ = new QPushButton(this);
+    cancel_->setObjectName(QStringLiteral("scriptDialogCancel"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(suppress_);
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(origin_);
+    layout->addWidget(message_);
+    layout->addWidget(text_);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, [this] { Answer(true); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { Answer(false); });
+    connect(text_, &QLineEdit::returnPressed, this, [this] { Answer(true); });
+    hide();
+}
+
+void ScriptDialogPanel::Add(ScriptDialogRequest* request) {
+    if (!request || !request->isOpen()) return;
+    // A request the page no longer waits for leaves the queue; the next one shows.
+    connect(request, &ScriptDialogRequest::withdrawn, this, [this] { ShowNext(); });
+    connect(request, &QObject::destroyed, this, [this] { ShowNext(); });
+    waiting_.append(request);
+    if (!shown_) ShowNext();
+}
+
+void ScriptDialogPanel::ShowNext() {
+    if (shown_ && shown_->isOpen()) return;
+    shown_ = nullptr;
+    while (!waiting_.isEmpty() && !shown_) {
+        QPointer<ScriptDialogRequest> next = waiting_.takeFirst();
+        if (next && next->isOpen()) shown_ = next;
+    }
+    if (!shown_) {
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+        hide();
+        if (hadFocus && parentWidget()) parentWidget()->setFocus();
+        return;
+    }
+    const ScriptDialogKind kind = shown_->kind();
+    if (kind == ScriptDialogKind::Unload) {
+        origin_->setText(PanelText("LeaveCaption", "Leave this page?"));
+        message_->setText(PanelText(
+            "LeaveText", "The page asks to be kept open. Changes that you made may not be saved."));
+        ok_->setText(PanelText("Leave", "&Leave"));
+        cancel_->setText(PanelText("Stay", "&Stay"));
+    } else {
+        origin_->setText(PanelText("From", "The page at %1 says:").arg(shown_->origin()));
+        message_->setText(shown_->message());
+        ok_->setText(browsertexts::GlobalText(QStringLiteral("OK"), QStringLiteral("OK")));
+        cancel_->setText(
+            browsertexts::GlobalText(QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+    }
+    text_->setVisible(kind == ScriptDialogKind::Prompt);
+    text_->setText(shown_->defaultText());
+    cancel_->setVisible(kind != ScriptDialogKind::Alert);
+    suppress_->setChecked(false);
+    suppress_->setVisible(shown_->offersSuppression());
+    show();
+    // The dialog takes the keyboard when its page has it or its tab is on show.
+    if (isVisible()) {
+        if (kind == ScriptDialogKind::Prompt) {
+            text_->setFocus();
+            text_->selectAll();
+        } else {
+            ok_->setFocus();
+        }
+    }
+}
+
+void ScriptDialogPanel::Answer(bool accepted) {
+    if (!shown_) return;
+    QPointer<ScriptDialogRequest> request = shown_;
+    const bool suppress = suppress_->isVisible() && suppress_->isChecked();
+    const bool typed = accepted && request->kind() == ScriptDialogKind::Prompt;
+    request->answer(accepted, typed ? text_->text() : QString(), suppress);
+    ShowNext();
+}
+
+void ScriptDialogPanel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            Answer(false);
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (cancel_->hasFocus())
+                Answer(false);
+            else
+                Answer(true);
+            event->accept();
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+    }
+}

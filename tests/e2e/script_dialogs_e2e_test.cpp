@@ -1,0 +1,285 @@
+// A page's dialogs on the real engine: they wait in the page's own tab while the rest of the
+// program goes on. The DMS is served on 127.0.0.1; pages of another site come from the same
+// fixture server reached as "localhost".
+
+#include "browser/keeper_browser.h"
+#include "browser/script_dialog_panel.h"
+#include "e2e/window_fixture.h"
+#include "platform/engine/browser_engine.h"
+#include "platform/ipc/handover.h"
+#include "support/menu_clicks.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
+#include "ui/main_window.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+namespace {
+
+class ScriptDialogsE2eTest : public e2etest::WindowE2eTest {
+protected:
+    void SetUp() override {
+        WindowE2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        server_.serve("/", "<html><head><title>DMS</title></head><body>DMS</body></html>");
+        server_.serve("/ping", R"html(<html><head><title>Ping</title></head><body><script>
+              document.title = 'Pong';
+            </script></body></html>)html");
+        // Each page asks once it has loaded and shows the answer in its title.
+        server_.serve("/alert", R"html(<html><head><title>Alert</title></head><body><script>
+              window.addEventListener('load', function () {
+                setTimeout(function () {
+                  alert('Hello from the page');
+                  document.title = 'after alert';
+                }, 0);
+              });
+            </script></body></html>)html");
+        server_.serve("/confirm", R"html(<html><head><title>Ask</title></head><body><script>
+              window.addEventListener('load', function () {
+                setTimeout(function () {
+                  document.title = 'answer:' + JSON.stringify(confirm('Save the order?'));
+                }, 0);
+              });
+            </script></body></html>)html");
+        server_.serve("/prompt", R"html(<html><head><title>Ask</title></head><body><script>
+              window.addEventListener('load', function () {
+                setTimeout(function () {
+                  document.title = 'answer:' + JSON.stringify(prompt('Order number?', '17'));
+                }, 0);
+              });
+            </script></body></html>)html");
+        // A page that would alert a thousand times.
+        server_.serve("/loop", R"html(<html><head><title>Loop</title></head><body><script>
+              window.addEventListener('load', function () {
+                setTimeout(function () {
+                  for (var i = 0; i < 1000; ++i) alert('Again ' + i);
+                  document.title = 'loop done';
+                }, 0);
+              });
+            </script></body></html>)html");
+
+        // A page that asks to be kept once the user has touched it.
+        server_.serve("/guarded", R"html(<html><head><title>Guarded</title></head>
+            <body style="margin:0;height:100vh">guarded<script>
+              window.addEventListener('beforeunload', function (e) {
+                e.preventDefault(); e.returnValue = 'unsaved'; });
+              var touches = 0;
+              document.addEventListener('mousedown', function () {
+                document.title = 'touched ' + (++touches); });
+            </script></body></html>)html");
+
+        socketPath_ = socketDir_.filePath("handover");
+        handOver_.setHandler([this](const QString& text, bool newTab) {
+            if (window_) window_->OpenHandedOver(text, newTab);
+        });
+        ASSERT_TRUE(handOver_.start(socketPath_));
+
+        window_ = std::make_unique<TfrmMain>();
+        window_->resize(900, 700);
+        window_->show();
+        tabs_ = window_->Tabs();
+        QTRY_VERIFY_WITH_TIMEOUT(tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == 2, 30000);
+        ASSERT_TRUE(tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == 2);
+    }
+    void TearDown() override {
+        handOver_.stop();
+        WindowE2eTest::TearDown();
+    }
+
+    QString foreign(const char* path) const {
+        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
+    }
+    static ScriptDialogPanel* PanelOf(TBrowserTab* tab) { return tab->Browser()->ScriptDialogs(); }
+    // Opens a page of the other site in a new tab and waits for its first dialog.
+    TBrowserTab* OpenAsking(const char* path) {
+        tabs_->OpenAddress(foreign(path), true);
+        TBrowserTab* tab = tabs_->ActiveTab();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(PanelOf(tab)->isVisible(), 30000); }();
+        EXPECT_TRUE(PanelOf(tab)->isVisible());
+        return tab;
+    }
+    // Another program hands an address over, from a thread of its own while this one serves.
+    void HandOver(const QString& address, quint32 code = platform::kHandOverNewTab) {
+        auto answer = std::async(std::launch::async, [this, address, code] {
+            return platform::SendHandOver(code, address, 10000, socketPath_);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 12000);
+        EXPECT_EQ(answer.get(), std::optional<quint32>(platform::kHandOverReplyDone));
+    }
+
+    QTemporaryDir socketDir_;
+    QString socketPath_;
+    platform::HandOverServer handOver_;
+    TTabManager* tabs_ = nullptr;
+};
+
+TEST_F(ScriptDialogsE2eTest, AnOpenAlertStopsNeitherAHandOverNorANewTab) {
+    TBrowserTab* asking = OpenAsking("/alert");
+    ASSERT_FALSE(HasFatalFailure());
+    ScriptDialogPanel* panel = PanelOf(asking);
+    EXPECT_EQ(panel->Message()->text(), QStringLiteral("Hello from the page"));
+    EXPECT_TRUE(panel->findChild<QLabel*>("scriptDialogOrigin")->text().contains(foreign("")));
+    EXPECT_FALSE(panel->CancelButton()->isVisible());
+
+    // While the page waits for its answer, a DMS page handed over and one opened in a new tab
+    // both load and run their script.
+    HandOver(page("/ping"));
+    TBrowserTab* handed = tabs_->ActiveTab();
+    ASSERT_NE(handed, asking);
+    QTRY_COMPARE_WITH_TIMEOUT(handed->TitleText(), QStringLiteral("Pong"), 10000);
+    tabs_->OpenAddress(foreign("/ping"), true);
+    TBrowserTab* other = tabs_->ActiveTab();
+    QTRY_COMPARE_WITH_TIMEOUT(other->TitleText(), QStringLiteral("Pong"), 10000);
+    // The dialog belongs to its tab: it waits there, out of sight, and no window is modal.
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(asking->TitleText(), QStringLiteral("Alert"));
+
+    tabs_->ActivateTab(asking);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->OkButton()->isVisible(), 5000);
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(asking->TitleText(), QStringLiteral("after alert"), 10000);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ScriptDialogsE2eTest, TheUsersAnswerReachesThePage) {
+    // What the user does in the dialog, and what the page's call returns.
+    struct Case {
+        const char* path;
+        const char* typed;  // replaces the proposed text of a prompt when set
+        bool ok;            // OK, else Cancel
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/confirm", nullptr, true, "answer:true"},
+        {"/confirm", nullptr, false, "answer:false"},
+        {"/prompt", nullptr, true, "answer:\"17\""},
+        {"/prompt", "R-2001 \"rush\"", true, "answer:\"R-2001 \\\"rush\\\"\""},
+        {"/prompt", "ignored", false, "answer:null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.typed ? c.typed : "") + (c.ok ? " ok" : " cancel"));
+        TBrowserTab* tab = OpenAsking(c.path);
+        ASSERT_FALSE(HasFatalFailure());
+        ScriptDialogPanel* panel = PanelOf(tab);
+        const bool prompt = QByteArray(c.path) == "/prompt";
+        EXPECT_EQ(panel->TextEdit()->isVisible(), prompt);
+        EXPECT_TRUE(panel->CancelButton()->isVisible());
+        if (prompt) {
+            EXPECT_EQ(panel->TextEdit()->text(), QStringLiteral("17"));
+        }
+        if (c.typed) {
+            panel->TextEdit()->selectAll();
+            QTest::keyClicks(panel->TextEdit(), QString::fromUtf8(c.typed));
+        }
+        QTest::mouseClick(c.ok ? panel->OkButton() : panel->CancelButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QString::fromUtf8(c.title), 10000);
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
+TEST_F(ScriptDialogsE2eTest, APageThatAlertsInALoopIsStoppedByTheUserAndTheWindowKeepsAnswering) {
+    // How long the user-interface thread goes without answering meanwhile.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.isValid()) longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    ticker.start();
+
+    TBrowserTab* looping = OpenAsking("/loop");
+    ASSERT_FALSE(HasFatalFailure());
+    ScriptDialogPanel* panel = PanelOf(looping);
+    EXPECT_EQ(panel->Message()->text(), QStringLiteral("Again 0"));
+    // The first dialog of a page offers nothing more; from the second on, the user may stop them.
+    EXPECT_FALSE(panel->Suppress()->isVisible());
+    QTest::keyClick(panel->OkButton(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->Message()->text(), QStringLiteral("Again 1"), 10000);
+    ASSERT_TRUE(panel->Suppress()->isVisible());
+    QTest::mouseClick(panel->Suppress(), Qt::LeftButton, {},
+                      QPoint(5, panel->Suppress()->height() / 2));
+    EXPECT_TRUE(panel->Suppress()->isChecked());
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+
+    // The rest of the page's dialogs are answered without showing, and the page runs to its end.
+    QTRY_COMPARE_WITH_TIMEOUT(looping->TitleText(), QStringLiteral("loop done"), 10000);
+    EXPECT_FALSE(panel->isVisible());
+    HandOver(page("/ping"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs_->ActiveTab()->TitleText(), QStringLiteral("Pong"), 10000);
+    ticker.stop();
+    EXPECT_LT(longestGap, 500) << "the window stood still for " << longestGap << " ms";
+
+    // The page's next document may ask again.
+    looping->Browser()->Engine()->navigate(foreign("/alert"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->Message()->text() == QStringLiteral("Hello from the page"),
+                             30000);
+}
+
+TEST_F(ScriptDialogsE2eTest, ClosingAGuardedPageAsksInItsTabWhileTheProgramGoesOn) {
+    tabs_->OpenAddress(foreign("/guarded"), true);
+    QPointer<TBrowserTab> guarded = tabs_->ActiveTab();
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Guarded"), 30000);
+    platform::BrowserEngine* engine = guarded->Browser()->Engine();
+    // The engine asks only on a page the user has touched; a busy machine may drop a click that
+    // arrives before the page takes input.
+    const auto touch = [&] {
+        QWidget* view = engine->widget();
+        QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+        const QString before = guarded->TitleText();
+        for (int attempt = 0; attempt < 20 && guarded->TitleText() == before; ++attempt) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+            QSignalSpy title(engine, &platform::BrowserEngine::TitleChange);
+            title.wait(1000);
+        }
+        return guarded->TitleText().startsWith("touched") && guarded->TitleText() != before;
+    };
+    ASSERT_TRUE(touch());
+    const int count = tabs_->Count();
+    QAction* close = window_->findChild<QAction*>(QStringLiteral("pmFileClose"));
+    ScriptDialogPanel* panel = PanelOf(guarded);
+
+    // Stay: the question waits in the tab, a hand-over loads meanwhile, and the tab is kept.
+    testsupport::ClickMenuItem(close);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->CancelButton()->isVisible());
+    EXPECT_FALSE(panel->Suppress()->isVisible());
+    HandOver(page("/ping"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs_->ActiveTab()->TitleText(), QStringLiteral("Pong"), 10000);
+    tabs_->ActivateTab(guarded);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->CancelButton()->isVisible(), 5000);
+    QTest::mouseClick(panel->CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(tabs_->Count(), count + 1);
+    ASSERT_TRUE(guarded);
+
+    // Leave: the tab goes.
+    ASSERT_TRUE(touch());
+    testsupport::ClickMenuItem(close);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!guarded, 10000);
+    EXPECT_EQ(tabs_->Count(), count);
+}
+
+}  // namespace
