@@ -246,10 +246,18 @@ TEST_F(KeysProcessTest, CtrlBMakesEditableTextBoldAndIsKeptFromOtherPages) {
         testsupport::WaitUntil([&] { return ActiveTitle() == "Editor <b>words</b>"; }, kLoadMs))
         << Active();
 
-    // Elsewhere the window takes it: the page never sees the key, though it sees the next one.
+    // Elsewhere the window takes it and organises the favorites: the page never sees the key,
+    // though it sees the next one once the organiser is closed.
     ASSERT_NO_FATAL_FAILURE(OpenInNewTab("/keys", "Keys"));
     ASSERT_NO_FATAL_FAILURE(ClickPage(0.5, 0.6));
-    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+b", "z"}));
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+b"}));
+    const auto [found, organiser] =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "Organize Favorites"});
+    ASSERT_EQ(found, 0);
+    ASSERT_FALSE(organiser.trimmed().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Type({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ClickPage(0.5, 0.6));
+    ASSERT_NO_FATAL_FAILURE(Type({"z"}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return ActiveTitle().endsWith(" z"); }, kLoadMs))
         << Active();
     EXPECT_EQ(ActiveTitle().toStdString(), "Keys z");
