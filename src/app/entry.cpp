@@ -10,6 +10,7 @@
 #include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
 #include "platform/ipc/termination_signal.h"
+#include "privacy/cleanup.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
@@ -134,6 +135,12 @@ int RunBrisklet(const QStringList& arguments) {
     // Every request of the engine's pages is offered to the block list first.
     InstallEngineUrlBlocker();
 
+    // "--cleano": the remembered clean-up, before any page loads. The closed tabs and site icons
+    // of a run not yet begun are empty.
+    const StartupCleanUp startupCleanUp = StartupCleanUpMode(arguments);
+    if (startupCleanUp == StartupCleanUp::RunRemembered)
+        RunCleanUp(TCleanUpChoice::Remembered(*AppOptions()), {});
+
     auto mainWindow = std::make_unique<TfrmMain>();
     failures.setWindow(mainWindow.get());
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {
@@ -172,6 +179,7 @@ int RunBrisklet(const QStringList& arguments) {
                          w->close();
                      });
     mainWindow->show();
+    if (startupCleanUp == StartupCleanUp::OpenWindow) mainWindow->OpenCleanUpWindow();
     const int exitCode = QApplication::exec();
 
     automation.setTarget(nullptr);

@@ -44,6 +44,17 @@ bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks) {
     return goOn;
 }
 
+StartupCleanUp StartupCleanUpMode(const QStringList& arguments) {
+    StartupCleanUp mode = StartupCleanUp::None;
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--clean") || arg == QLatin1String("-clean"))
+            mode = StartupCleanUp::OpenWindow;
+        else if (arg == QLatin1String("--cleano") || arg == QLatin1String("-cleano"))
+            mode = StartupCleanUp::RunRemembered;
+    }
+    return mode;
+}
+
 bool AllowNewInstance() {
     return true;
 }

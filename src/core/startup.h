@@ -35,6 +35,12 @@ inline constexpr char kProductName[] = "Brisklet";
 // Returns whether to go on and open the browser.
 bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
 
+// The start-up clean-up the switches ask for: "--clean"/"-clean" opens the Clean Up window once
+// the main window is up; "--cleano"/"-cleano" runs the remembered clean-up before the first page
+// loads. Each argument is compared exactly and as a whole; the last such switch counts.
+enum class StartupCleanUp { None, OpenWindow, RunRemembered };
+StartupCleanUp StartupCleanUpMode(const QStringList& arguments);
+
 // Every launch runs as an instance of its own.
 bool AllowNewInstance();
 

@@ -25,6 +25,8 @@ class TTabManager;
 class TTrayIcon;
 class TViewCommands;
 class DownloadManager;
+class TfrmCleanUp;
+struct TCleanUpTargets;
 
 // Copies of settings the window takes when it is created (other parts read these, not the
 // store) and the behaviour switches every run starts with.
@@ -134,6 +136,11 @@ public:
     // either way. The box is modal.
     void AddTabToPopupList(TBrowserTab* tab);
     static constexpr const char* kPopupUrlDialogName = "dlgPopupKeeperUrl";
+    // Tools > Clean Up: the Clean Up window (not blocking; one at a time).
+    void OpenCleanUpWindow();
+    TfrmCleanUp* CleanUpWindow() const;
+    // What the clean-up removes from this window: the closed tabs and the site icons.
+    TCleanUpTargets CleanUpTargets();
 
     // --- TTabHost ---
     TBrowserTab* TabForNewWindow() override;
@@ -218,6 +225,7 @@ private:
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
+    QPointer<TfrmCleanUp> cleanUpWindow_;
     PageIconCache iconCache_;
     ImageList ilTabs_;
     QTimer trimTimer_;
