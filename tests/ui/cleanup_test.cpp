@@ -3,9 +3,6 @@
 
 #include "main_window_fixture.h"
 
-// Before the bars: their status bar accessor needs the whole type.
-#include "ui/bars/status_bar.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QNetworkCacheMetaData>
@@ -22,8 +19,7 @@
 #include "platform/engine/stored_data.h"
 #include "privacy/cleanup.h"
 #include "privacy/cleanup_dialog.h"
-#include "ui/bars/bars.h"
-#include "ui/bars/cool_bar.h"
+#include "support/hidden_menu_items.h"
 #include "ui/closed_tabs.h"
 
 using namespace mainwindowtest;
@@ -62,48 +58,15 @@ protected:
         return window;
     }
 
-    // Tools > Clean Up as a person reaches it while the Tools button is hidden: the window
-    // narrowed until the menu bar shows its chevron, the chevron clicked, then Tools, then the
-    // item.
+    // Tools > Clean Up, clicked as a person reaches it while the Tools button is hidden.
     TfrmCleanUp* OpenCleanUpFromMenu() {
-        window_->resize(160, 500);
-        TCoolBand* menuBand = window_->Bars()->FindBand("Menu");
-        if (!QTest::qWaitFor([&] { return menuBand->ChevronVisible(); }, 5000)) {
-            ADD_FAILURE() << "the menu bar shows no chevron";
-            return nullptr;
-        }
-        QMenu* chevron = window_->Bars()->menu("pmMenuExtender");
-        QTest::mouseClick(menuBand->ChevronButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return chevron->isVisible(); }, 5000)) {
-            ADD_FAILURE() << "the chevron menu did not open";
-            return nullptr;
-        }
-        QAction* item = window_->findChild<QAction*>("mnuToolsCleanUp");
-        QAction* tools = nullptr;
-        for (QAction* a : chevron->actions())
-            if (a->menu() && a->menu()->actions().contains(item)) tools = a;
-        if (!tools || !tools->isVisible()) {
-            ADD_FAILURE() << "the chevron lists no Tools menu";
-            return nullptr;
-        }
-        const QPoint toolsAt = chevron->actionGeometry(tools).center();
-        QTest::mouseMove(chevron, toolsAt);
-        QTest::mouseClick(chevron, Qt::LeftButton, {}, toolsAt);
-        QMenu* toolsMenu = tools->menu();
-        if (!QTest::qWaitFor([&] { return toolsMenu->isVisible(); }, 5000)) {
-            ADD_FAILURE() << "the Tools menu did not open";
-            return nullptr;
-        }
-        const QPoint itemAt = toolsMenu->actionGeometry(item).center();
-        QTest::mouseMove(toolsMenu, itemAt);
-        QTest::mouseClick(toolsMenu, Qt::LeftButton, {}, itemAt);
+        testsupport::ClickHiddenMenuItem(window_.get(), "mnuToolsCleanUp");
         if (!QTest::qWaitFor(
                 [&] { return window_->CleanUpWindow() && window_->CleanUpWindow()->isVisible(); },
                 5000)) {
             ADD_FAILURE() << "Clean Up opened no window";
             return nullptr;
         }
-        window_->resize(900, 600);
         return window_->CleanUpWindow();
     }
 
