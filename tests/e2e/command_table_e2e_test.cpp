@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "browser/page_dialogs.h"
+#include "privacy/cleanup_dialog.h"
+#include "support/hidden_menu_items.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/top_panel.h"
 #include "ui/confirm.h"
@@ -32,7 +34,7 @@ using Fixture = PageCommandsE2eTest;
 
 // How a person reaches a command.
 struct Road {
-    enum Kind { MenuItem, Button, Key } kind;
+    enum Kind { MenuItem, Button, Key, HiddenMenuItem } kind;
     QString name;           // the command's object name ("<menu>/*" for unnamed list items)
     QString button;         // MenuItem: the menu-bar or tool button whose menu holds it
     QStringList path;       // MenuItem: submenus, then the item
@@ -46,6 +48,8 @@ struct Road {
                 return QStringLiteral("button %1").arg(name);
             case Key:
                 return QStringLiteral("key %1 (%2)").arg(shortcut.toString(), name);
+            case HiddenMenuItem:
+                return QStringLiteral("menu item %1 (menu bar chevron)").arg(name);
         }
         return name;
     }
@@ -191,6 +195,9 @@ void CommandTableE2eTest::Reach(const Road& road) {
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
             break;
         }
+        case Road::HiddenMenuItem:
+            testsupport::ClickHiddenMenuItem(window_.get(), road.name.toLatin1().constData());
+            break;
         case Road::Key: {
             const QKeyCombination key = road.shortcut[0];
             TypeIntoPage(key.key(), key.keyboardModifiers());
@@ -264,6 +271,10 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
     };
     for (const auto& [name, keys] : windowKeys)
         add({Road::Key, QString::fromLatin1(name), {}, {}, keys});
+    // Items of the menus whose buttons the window hides, reached through the menu bar's
+    // chevron in a narrow window.
+    for (const char* name : {"mnuToolsCleanUp"})
+        add({Road::HiddenMenuItem, QString::fromLatin1(name), {}, {}, {}});
     return roads;
 }
 
@@ -398,6 +409,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
           [](Fixture*) { return VisibleDialog() != nullptr; }}},
         {"pmChangeDMS", {"/p1", {}, [](Fixture*) { return Shows<QInputDialog>(); }}},
         {"pmHelpAbout", {"/p1", {}, [](Fixture*) { return Shows<TfrmConfirm>(); }}},
+        {"mnuToolsCleanUp", {"/p1", {}, [](Fixture*) { return Shows<TfrmCleanUp>(); }}},
         {"mnuFavoritesAdd",
          {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
         // The view commands ask or explain in a box of their own.
