@@ -15,6 +15,7 @@
 
 #include <map>
 
+#include "app/entry.h"
 #include "core/url_cache.h"
 #include "platform/engine/stored_data.h"
 #include "privacy/cleanup.h"
@@ -273,6 +274,75 @@ TEST_F(CleanUpTest, ClosingTheWindowRunsTheRememberedCleanUpUnlessTheSessionEnds
         EXPECT_EQ(engineData_.visitedLinks, 4);
         // After the settings the window writes as it goes.
         EXPECT_EQ(engineData_.settingsWrittenBefore, c.cleaned);
+    }
+}
+
+// What the engine's data saw when the cookies went: whether a main window existed yet.
+class StartupStoredData : public platform::ScriptedStoredData {
+public:
+    void ClearCookies() override {
+        ScriptedStoredData::ClearCookies();
+        ++cookieRemovals;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmMain*>(w)) windowBeforeRemoval = true;
+    }
+    int cookieRemovals = 0;
+    bool windowBeforeRemoval = false;
+};
+
+TEST(CleanUpStartup, CleanOpensTheWindowAtStartAndCleanoCleansBeforeTheWindowExists) {
+    struct Case {
+        const char* arg;
+        bool windowShown;
+        bool cleaned;
+    };
+    const Case cases[] = {
+        {"--clean", true, false}, {"-clean", true, false},     {"--cleano", false, true},
+        {"-cleano", false, true}, {"--cleanup", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        testsupport::ScopedTestHome home;
+        QTemporaryDir programFolder;
+        platform::RegistryStore::resetInstance();
+        platform::SetProgramFolderForTesting(programFolder.path());
+        ASSERT_TRUE(WriteFile(programFolder.filePath("brisk.ini"), "[MAIN]\nHost=dms.example\n"));
+        platform::ScopedEngineCreator engines(
+            [](QObject* parent) { return new platform::ScriptedBrowser(parent); });
+        StartupStoredData data;
+        data.cookies = 2;
+        platform::ScopedStoredData installed(&data);
+        {
+            TCVOptions options;
+            options.SetBool(TCVBoolOption::ConfirmShutdown, false);
+            TCleanUpChoice choice;
+            choice.Items = {TCleanUpItem::Cookies};
+            ASSERT_TRUE(choice.Remember(options));
+        }
+
+        bool cleanUpShown = false;
+        bool ended = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* main = qobject_cast<TfrmMain*>(w);
+                if (!main || !main->isVisible() || ended) continue;
+                // The start-up window, if any, is opened as the main window comes up.
+                cleanUpShown = main->CleanUpWindow() && main->CleanUpWindow()->isVisible();
+                ended = true;
+                main->close();
+            }
+        });
+        driver.start(10);
+        EXPECT_EQ(RunBrisklet({c.arg}), 0);
+        driver.stop();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(cleanUpShown, c.windowShown);
+        EXPECT_EQ(data.cookieRemovals, c.cleaned ? 1 : 0);
+        EXPECT_EQ(data.cookies, c.cleaned ? 0 : 2);
+        EXPECT_FALSE(data.windowBeforeRemoval);
+        platform::SetProgramFolderForTesting(QString());
+        platform::RegistryStore::resetInstance();
     }
 }
 
