@@ -132,14 +132,14 @@ int RunBrisklet(const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
     TfrmMain::SetEngineVersion(platform::EngineVersion());
-    // Every request of the engine's pages is offered to the block list first.
-    InstallEngineUrlBlocker();
-
-    // "--cleano": the remembered clean-up, before any page loads. The closed tabs and site icons
+    // "--cleano": the remembered clean-up, before the engine starts. The closed tabs and site icons
     // of a run not yet begun are empty.
     const StartupCleanUp startupCleanUp = StartupCleanUpMode(arguments);
     if (startupCleanUp == StartupCleanUp::RunRemembered)
         RunCleanUp(TCleanUpChoice::Remembered(*AppOptions()), {});
+
+    // Every request of the engine's pages is offered to the block list first.
+    InstallEngineUrlBlocker();
 
     auto mainWindow = std::make_unique<TfrmMain>();
     failures.setWindow(mainWindow.get());

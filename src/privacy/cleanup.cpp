@@ -84,15 +84,14 @@ bool TCleanUpChoice::Remember(TCVOptions& options) const {
 bool CleanUpItem(TCleanUpItem item, const TCleanUpTargets& targets) {
     platform::EngineStoredData& engine = platform::EngineStoredData::current();
     switch (item) {
-        case TCleanUpItem::Cache:
-            engine.ClearCache();
-            return ClearSiteIcons(targets.IconCache);
+        case TCleanUpItem::Cache: {
+            const bool engineCache = engine.ClearCache();
+            return ClearSiteIcons(targets.IconCache) && engineCache;
+        }
         case TCleanUpItem::History:
-            engine.ClearVisitedLinks();
-            return true;
+            return engine.ClearVisitedLinks();
         case TCleanUpItem::Cookies:
-            engine.ClearCookies();
-            return true;
+            return engine.ClearCookies();
         case TCleanUpItem::TypedUrls:
             return ClearTypedUrls();
         case TCleanUpItem::LastOpenSites:

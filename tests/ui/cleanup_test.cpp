@@ -36,11 +36,12 @@ const QString kSettingsKey = QStringLiteral("Software\\Marrowby\\brisk\\CurrentV
 // window writes when it closes, if the cookies were removed.
 class WatchedStoredData : public platform::ScriptedStoredData {
 public:
-    void ClearCookies() override {
+    bool ClearCookies() override {
         ScriptedStoredData::ClearCookies();
         const QString hive =
             platform::RegistryStore::instance().hiveFilePath(platform::Hive::CurrentUser);
         settingsWrittenBefore = testsupport::ReadFile(hive).contains("FullScreen");
+        return true;
     }
     bool settingsWrittenBefore = false;
 };
@@ -280,11 +281,12 @@ TEST_F(CleanUpTest, ClosingTheWindowRunsTheRememberedCleanUpUnlessTheSessionEnds
 // What the engine's data saw when the cookies went: whether a main window existed yet.
 class StartupStoredData : public platform::ScriptedStoredData {
 public:
-    void ClearCookies() override {
+    bool ClearCookies() override {
         ScriptedStoredData::ClearCookies();
         ++cookieRemovals;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmMain*>(w)) windowBeforeRemoval = true;
+        return true;
     }
     int cookieRemovals = 0;
     bool windowBeforeRemoval = false;

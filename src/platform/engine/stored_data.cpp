@@ -1,5 +1,7 @@
 #include "platform/engine/stored_data.h"
 
+#include <QDir>
+#include <QFile>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -9,19 +11,40 @@ namespace platform {
 
 namespace {
 
+// Files of the engine's storage folder, deleted while the engine is not running.
+bool RemoveStorageFiles(const QStringList& names) {
+    const QDir folder(WebEngineBrowser::profileStoragePath());
+    bool removed = true;
+    for (const QString& name : names) {
+        if (folder.exists(name) && !QFile::remove(folder.filePath(name))) removed = false;
+    }
+    return removed;
+}
+
+// A removal asked of the engine right after it started can stall its first page's load: before
+// it runs, the engine's files are deleted instead.
 class WebEngineStoredData : public EngineStoredData {
 public:
-    void ClearCache() override {
-        if (QWebEngineProfile* profile = WebEngineBrowser::sharedProfile())
-            profile->clearHttpCache();
+    bool ClearCache() override {
+        if (!WebEngineBrowser::sharedProfileExists()) {
+            QDir cache(WebEngineBrowser::profileCachePath());
+            return !cache.exists() || cache.removeRecursively();
+        }
+        WebEngineBrowser::sharedProfile()->clearHttpCache();
+        return true;
     }
-    void ClearCookies() override {
-        if (QWebEngineProfile* profile = WebEngineBrowser::sharedProfile())
-            profile->cookieStore()->deleteAllCookies();
+    bool ClearCookies() override {
+        if (!WebEngineBrowser::sharedProfileExists())
+            return RemoveStorageFiles(
+                {QStringLiteral("Cookies"), QStringLiteral("Cookies-journal")});
+        WebEngineBrowser::sharedProfile()->cookieStore()->deleteAllCookies();
+        return true;
     }
-    void ClearVisitedLinks() override {
-        if (QWebEngineProfile* profile = WebEngineBrowser::sharedProfile())
-            profile->clearAllVisitedLinks();
+    bool ClearVisitedLinks() override {
+        if (!WebEngineBrowser::sharedProfileExists())
+            return RemoveStorageFiles({QStringLiteral("Visited Links")});
+        WebEngineBrowser::sharedProfile()->clearAllVisitedLinks();
+        return true;
     }
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the engine keeps of the user's browsing between runs (its cache, its cookies, its record
-// of visited links) and the removal of each. The real engine removes in the background: pages
-// loaded after a call no longer see what it removed, and what is still queued when the program
-// ends is removed before the engine closes its files.
+// of visited links) and the removal of each. Before the engine has started in this process its
+// files are deleted (the first page then finds none); once it runs, the engine removes in the
+// background: pages loaded after a call no longer see what it removed, and what is still queued
+// when the program ends is removed before the engine closes its files. Each removal answers
+// false when files it deleted itself are still there.
 
 namespace platform {
 
@@ -12,11 +14,11 @@ public:
     virtual ~EngineStoredData() = default;
 
     // Every entry of the engine's HTTP cache.
-    virtual void ClearCache() = 0;
+    virtual bool ClearCache() = 0;
     // Every cookie, session cookies included.
-    virtual void ClearCookies() = 0;
+    virtual bool ClearCookies() = 0;
     // The engine's record of visited links (what it colours as visited).
-    virtual void ClearVisitedLinks() = 0;
+    virtual bool ClearVisitedLinks() = 0;
 
     // The process's stored data: the real engine's, unless a ScopedStoredData is installed.
     static EngineStoredData& current();
@@ -25,9 +27,18 @@ public:
 // A stand-in for tests: counts of what it holds, set by the test and emptied by the removals.
 class ScriptedStoredData : public EngineStoredData {
 public:
-    void ClearCache() override { cacheEntries = 0; }
-    void ClearCookies() override { cookies = 0; }
-    void ClearVisitedLinks() override { visitedLinks = 0; }
+    bool ClearCache() override {
+        cacheEntries = 0;
+        return true;
+    }
+    bool ClearCookies() override {
+        cookies = 0;
+        return true;
+    }
+    bool ClearVisitedLinks() override {
+        visitedLinks = 0;
+        return true;
+    }
 
     int cacheEntries = 0;
     int cookies = 0;
