@@ -7,6 +7,7 @@ packages=(
     qt6-svg-dev qt6-image-formats-plugins qt6-multimedia-dev libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xdotool xdg-utils dbus dbus-x11 libglib2.0-bin desktop-file-utils fonts-dejavu-core python3
+    appstream dpkg-dev
     openbox at-spi2-core x11-utils heaptrack
     clang libclang-rt-14-dev llvm ccache
 )

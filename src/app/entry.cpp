@@ -21,14 +21,12 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
 
 namespace {
-
-// The program's own version, shown in the About box after the engine's.
-constexpr char kProgramVersion[] = "0.1.0";
 
 // Puts the process-wide settings store and language loader in place for the run and takes them
 // down in reverse order, whichever way the run ends.
@@ -90,6 +88,15 @@ void FailureReports::ShowPending() {
     scheduled_ = false;
 }
 
+std::optional<int> PrintInformation(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const QString text = InformationText(arguments);
+    if (text.isEmpty()) return std::nullopt;
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 void PrepareProcess() {
     // The engine's sandbox cannot start as root.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -130,7 +137,7 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.start();
 
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     TfrmMain::SetEngineVersion(platform::EngineVersion());
     // "--cleano": the remembered clean-up, before the engine starts. The closed tabs and site icons
     // of a run not yet begun are empty.

@@ -5,6 +5,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
+// "--help" and "--version": prints what they ask for on standard output and gives the exit
+// code; nothing (and prints nothing) for any other command line. Needs no display and reads
+// no settings.
+std::optional<int> PrintInformation(int argc, char** argv);
+
 // Process set-up that must happen before the application object exists.
 void PrepareProcess();
 

@@ -230,7 +230,7 @@ QString PrepareBlockFile(const TCVOptions* options) {
     const QString path = BlockFilePath(options);
     if (!QFileInfo::exists(path)) {
         const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
-        const QString seed = WithBackslash(GetDefDataFolder()) + QLatin1String(kBlockFileName);
+        const QString seed = GetDefaultListPath(QLatin1String(kBlockFileName));
         if (QFile::exists(older)) {
             // Moved, not copied: the older place is not looked at again.
             if (QFile::copy(older, path)) QFile::remove(older);

@@ -106,6 +106,21 @@ QString GetSoundsFolder() {
     return platform::ProgramResourcePath(QStringLiteral("Sounds"));
 }
 
+QString GetSystemSettingsFile(const QString& fileName) {
+    for (const QString& folder : platform::RegistryStore::SystemSettingsFolders()) {
+        const QString path = WithBackslash(folder) + fileName;
+        // Anything there counts: a file that cannot be read is refused by its reader, not
+        // passed over for a less important one.
+        if (QFileInfo(path).exists()) return path;
+    }
+    return {};
+}
+
+QString GetDefaultListPath(const QString& fileName) {
+    const QString admin = GetSystemSettingsFile(QStringLiteral("DefData/") + fileName);
+    return admin.isEmpty() ? WithBackslash(GetDefDataFolder()) + fileName : admin;
+}
+
 QString GetHistoryFolder(platform::RegistryStore* store) {
     const QString folder = GetShellFolder(QStringLiteral("History"), store);
     return folder.isEmpty() ? platform::SpecialFolderPath(platform::SpecialFolder::History)

@@ -20,6 +20,13 @@ QString GetFavoritesFolder(const TCVOptions* options = nullptr);  // data folder
 QString GetDefDataFolder();
 QString GetLanguagesFolder();
 QString GetSoundsFolder();
+// The default copy of a list file ("search.dat"): the administrator's, from "DefData" in the
+// first system settings folder that has it (see RegistryStore::SystemSettingsFolders), else the
+// one in the program's "DefData".
+QString GetDefaultListPath(const QString& fileName);
+// A file the administrator keeps for every user ("brisk.ini"): the path in the first system
+// settings folder that has it; empty when none has.
+QString GetSystemSettingsFile(const QString& fileName);
 // The user's "History" shell folder, else the system's history folder.
 QString GetHistoryFolder(platform::RegistryStore* store = nullptr);
 // The older data folder ("Local AppData" + "/Marrowby/brisk/"), read only for the first-run copy.

@@ -238,6 +238,13 @@ struct TCVOptions::ProblemRelay {
                                 "lost when the program ends.")
                            .arg(path, problem.reason);
                 break;
+            case Kind::SystemIgnored:
+                text = MainText("SystemSettingsIgnored",
+                                "The administrator's settings file %1 could not be used (%2). It "
+                                "was left out; your own settings are as they were.")
+                           .arg(path, problem.reason);
+                TCVOptions::ReportFailure(text);
+                return;
         }
         if (problem.kind != Kind::SetAside && problem.hive == Hive::CurrentUser) {
             // The user now knows the settings cannot be saved: each failed write need not
@@ -357,7 +364,13 @@ bool TCVOptions::ReadBoolValue(const QString& name, bool defaultValue) const {
     return value;
 }
 
+bool TCVOptions::IsLocked(const QString& name) const {
+    return store_->isLocked(Hive::CurrentUser, sectionKey(), name);
+}
+
 bool TCVOptions::WriteStrValue(const QString& name, const QString& value) {
+    // The administrator's value stays; that is no failure to tell the user of.
+    if (IsLocked(name)) return false;
     {
         QMutexLocker locker(&mutex_);
         if (batchDepth_ > 0) {
@@ -546,7 +559,7 @@ QStringList TCVOptions::LoadDataList(const QString& fileName, bool* ok) const {
     TListFileState state = TListFileState::Missing;
     QStringList lines = ReadUserListFile(GetDataFolder(this) + fileName, state);
     if (state == TListFileState::Missing)
-        lines = ReadUserListFile(WithBackslash(GetDefDataFolder()) + fileName, state);
+        lines = ReadUserListFile(GetDefaultListPath(fileName), state);
     if (ok) *ok = state != TListFileState::Unreadable;
     return lines;
 }
@@ -602,7 +615,7 @@ QStringList TCVOptions::LoadMigratedList(const QString& fileName, const QString&
         if (line.indexOf('=') < line.size() - 1) lines << line;
     }
     if (lines.isEmpty()) {
-        lines = ReadUserListFile(WithBackslash(GetDefDataFolder()) + fileName, state);
+        lines = ReadUserListFile(GetDefaultListPath(fileName), state);
         // Nothing is saved in place of defaults that could not be read.
         if (state == TListFileState::Unreadable) return lines;
     }
@@ -645,7 +658,7 @@ QStringList TCVOptions::LoadPopupList(bool* ok) const {
         lines = ReadLegacyListSection(QStringLiteral("PopupKeeper"));
         if (lines.isEmpty()) {
             lines = ReadUserListFile(
-                WithBackslash(GetDefDataFolder()) + QStringLiteral("popup.dat"), state);
+                GetDefaultListPath(QStringLiteral("popup.dat")), state);
         }
         if (state != TListFileState::Unreadable)
             SaveMigratedCopy(QStringLiteral("popup.dat"), lines);

@@ -188,9 +188,24 @@ public:
     bool ReadBoolValue(const QString& name, bool defaultValue) const;
     qint32 ReadIntValue(const QString& name, qint32 defaultValue) const;
     QString ReadStrValue(const QString& name, const QString& defaultValue) const;
+    // Writing a value the administrator has locked changes nothing and answers false; the
+    // user is not told (the options dialog shows such a setting disabled).
     bool WriteBoolValue(const QString& name, bool value);
     bool WriteIntValue(const QString& name, qint32 value);
     bool WriteStrValue(const QString& name, const QString& value);
+
+    // Whether the administrator has locked the setting (see RegistryStore): it reads as the
+    // administrator's value and the user cannot change it.
+    bool IsLocked(const QString& name) const;
+    bool IsLocked(TCVBoolOption option) const {
+        return IsLocked(QLatin1String(BoolOptionInfo(option).name));
+    }
+    bool IsLocked(TCVIntOption option) const {
+        return IsLocked(QLatin1String(IntOptionInfo(option).name));
+    }
+    bool IsLocked(TCVStrOption option) const {
+        return IsLocked(QLatin1String(StrOptionInfo(option).name));
+    }
 
     // 1 = "IE4", 2 = "IE5", 0 = anything else.
     int GetAutoCompleteStyle() const;

@@ -6,12 +6,17 @@
 #include "platform/registry/registry_store.h"
 #include "platform/system/default_browser.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 void SystemStartupTasks::RemoveAllAssociations() {
     platform::RemoveAllAssociations(platform::RegistryStore::instance());
@@ -27,7 +32,95 @@ void SystemStartupTasks::ShowAssociationsRemovedBox() {
     box.exec();
 }
 
+#ifndef BRISKLET_VERSION
+#define BRISKLET_VERSION "0.0.0"
+#endif
+
+QString ProgramVersion() {
+    return QStringLiteral(BRISKLET_VERSION);
+}
+
+namespace {
+
+// Switches written exactly so.
+constexpr const char* kExactSwitches[] = {
+    "--boing", "-boing",   "--undef", "-undef", "--uninstall", "-uninstall", "--clean",
+    "-clean",  "--cleano", "-cleano", "--help", "-h",          "--version"};
+// The automation switches: after "/" or "-", in any letter case.
+constexpr const char* kAutomationSwitches[] = {"RegServer", "UnregServer", "Automation",
+                                               "Embedding"};
+// From here on the arguments are the engine's switches.
+constexpr char kEngineArguments[] = "--webEngineArgs";
+
+bool IsAutomationSwitch(const QString& arg) {
+    if (arg.size() < 2 || (arg.front() != u'/' && arg.front() != u'-')) return false;
+    for (const char* name : kAutomationSwitches) {
+        if (QStringView(arg).mid(1).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList UnknownSwitches(const QStringList& arguments) {
+    QStringList unknown;
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String(kEngineArguments)) break;
+        // "-" alone is no switch, and "/..." is a path unless it names an automation switch.
+        if (arg.size() < 2 || arg.front() != u'-') continue;
+        if (IsAutomationSwitch(arg)) continue;
+        const bool known =
+            std::any_of(std::begin(kExactSwitches), std::end(kExactSwitches),
+                        [&arg](const char* name) { return arg == QLatin1String(name); });
+        if (!known) unknown << arg;
+    }
+    return unknown;
+}
+
+QString InformationText(const QStringList& arguments) {
+    bool help = false;
+    bool version = false;
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String(kEngineArguments)) break;
+        help = help || arg == QLatin1String("--help") || arg == QLatin1String("-h");
+        version = version || arg == QLatin1String("--version");
+    }
+    if (help) {
+        return QStringLiteral(
+            "Usage: brisklet [SWITCH]...\n"
+            "The desktop front end of a dealer management system (DMS): a tabbed web browser\n"
+            "whose first tab shows the DMS. Addresses and files named on the command line are\n"
+            "not opened; hand them to a running Brisklet instead (see the manual page).\n"
+            "\n"
+            "  --boing, -boing        stop being the default browser, show a confirmation, exit\n"
+            "  --undef, -undef, --uninstall, -uninstall\n"
+            "                         start the browser that was the default before, stop\n"
+            "                         being the default browser, exit\n"
+            "  --clean, -clean        open the Clean Up window as the program starts\n"
+            "  --cleano, -cleano      run the remembered clean-up before the first page\n"
+            "  -RegServer             write the session bus's service file, exit\n"
+            "  -UnregServer           remove the session bus's service file, exit\n"
+            "  -Automation, -Embedding\n"
+            "                         accepted; start as usual (the bus starts Brisklet so)\n"
+            "  --webEngineArgs ARG... hand the remaining arguments to the web engine\n"
+            "  -h, --help             print this help and exit\n"
+            "  --version              print the version and exit\n"
+            "\n"
+            "The automation switches may also be written with \"/\" and in any letter case.\n"
+            "Settings: ~/.config/brisklet/registry/, over the administrator's in\n"
+            "$XDG_CONFIG_DIRS/Marrowby/brisk/ (default /etc/xdg/Marrowby/brisk/).\n");
+    }
+    if (version) return QStringLiteral("Brisklet %1\n").arg(ProgramVersion());
+    return {};
+}
+
 bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks) {
+    for (const QString& arg : UnknownSwitches(arguments)) {
+        std::fprintf(stderr, "brisklet: unknown switch \"%s\" ignored (see brisklet --help)\n",
+                     arg.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
     bool goOn = true;
     for (const QString& arg : arguments) {
         if (arg == QLatin1String("--boing") || arg == QLatin1String("-boing")) {

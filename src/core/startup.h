@@ -29,9 +29,13 @@ public:
 // The program's name, its windows' title.
 inline constexpr char kProductName[] = "Brisklet";
 
+// The program's version ("0.1.0").
+QString ProgramVersion();
+
 // Looks at every argument (without the program's own name) in order, each compared exactly and
 // as a whole. "--boing"/"-boing" and "--undef"/"-undef"/"--uninstall"/"-uninstall" perform their
 // task and mark the run as not to go on; every other argument is accepted and does nothing.
+// Switches the program does not know are named on standard error (and otherwise ignored).
 // Returns whether to go on and open the browser.
 bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
 
@@ -40,6 +44,16 @@ bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
 // loads. Each argument is compared exactly and as a whole; the last such switch counts.
 enum class StartupCleanUp { None, OpenWindow, RunRemembered };
 StartupCleanUp StartupCleanUpMode(const QStringList& arguments);
+
+// The arguments that look like switches ("-x", "--x", "/RegServer"...) but are none the
+// program knows. Addresses and file paths are no switches; neither is anything after
+// "--webEngineArgs", which is the engine's.
+QStringList UnknownSwitches(const QStringList& arguments);
+
+// "--help" (or "-h") and "--version" anywhere among the arguments: the text to print on
+// standard output before the program exits, without opening a window or reading settings.
+// Empty for any other command line.
+QString InformationText(const QStringList& arguments);
 
 // Every launch runs as an instance of its own.
 bool AllowNewInstance();

@@ -1,5 +1,6 @@
 #include "ui/dms_host.h"
 
+#include "core/folders.h"
 #include "core/ini_document.h"
 #include "core/options.h"
 #include "platform/engine/browser_engine.h"
@@ -52,6 +53,8 @@ QString HostIn(const QString& path, bool* refused = nullptr) {
 }
 
 bool CanWrite(const QString& path) {
+    // An installed program's folder is the package manager's, even for root.
+    if (path == ProgramFilePath() && platform::ProgramIsInstalled()) return false;
     const QFileInfo file(path);
     if (file.exists()) return file.isFile() && file.isWritable();
     const QFileInfo folder(file.absolutePath());
@@ -70,7 +73,35 @@ bool WriteTo(const QString& path, const QString& host) {
     return ini.saveToFile(path);
 }
 
+// The administrator's host for every user, and whether it is locked ("[Locked]" "Host=1").
+struct AdminHost {
+    QString host;
+    bool locked = false;
+};
+
+AdminHost ReadAdminHost() {
+    const QString path = SystemFilePath();
+    if (path.isEmpty()) return {};
+    bool refused = false;
+    AdminHost admin;
+    admin.host = HostIn(path, &refused);
+    if (refused) return {};
+    const core::IniDocument ini =
+        core::IniDocument::fromFile(path, nullptr, platform::kMaxSettingsIniBytes);
+    admin.locked = !admin.host.isEmpty() &&
+                   ini.value(QStringLiteral("Locked"), kKey).trimmed() == QLatin1String("1");
+    return admin;
+}
+
 }  // namespace
+
+QString SystemFilePath() {
+    return GetSystemSettingsFile(kFileName);
+}
+
+bool IsHostLocked() {
+    return ReadAdminHost().locked;
+}
 
 QString ProgramFilePath() {
     return platform::ProgramResourcePath(kFileName);
@@ -87,18 +118,27 @@ QString WritableFilePath() {
 }
 
 QString ReadHost() {
+    const AdminHost admin = ReadAdminHost();
+    if (admin.locked) return admin.host;
     const QString program = ProgramFilePath();
     bool programRefused = false;
     const QString programHost = HostIn(program, &programRefused);
     // A program file that cannot be read is not the one changes go to either.
-    if (CanWrite(program) && !programRefused) return programHost;
+    if (CanWrite(program) && !programRefused) {
+        // The user's own host first, then the administrator's.
+        return programHost.isEmpty() ? admin.host : programHost;
+    }
     const QString user = HostIn(UserFilePath());
-    return user.isEmpty() ? programHost : user;
+    if (!user.isEmpty()) return user;
+    // The administrator's host comes before the one of a read-only program folder.
+    return admin.host.isEmpty() ? programHost : admin.host;
 }
 
 bool WriteHost(const QString& host) {
     const QString value = host.trimmed();
     if (HasControlCharacters(value)) return false;
+    // The administrator's host is the one every user has.
+    if (IsHostLocked()) return false;
     const QString program = ProgramFilePath();
     if (CanWrite(program) && WriteTo(program, value)) return true;
     return WriteTo(UserFilePath(), value);

@@ -10,8 +10,16 @@
 // changes and is read first, the file beside the program still serving as the default.
 namespace dmshost {
 
+// An administrator may give every user's host in a "brisk.ini" in the system settings folders
+// ($XDG_CONFIG_DIRS/Marrowby/brisk/): it is used when the user has stored none, and always when
+// its section "Locked" holds "Host=1" (the user's host then cannot be changed).
+
 // "brisk.ini" beside the program (or in the shared resource folder).
 QString ProgramFilePath();
+// The administrator's "brisk.ini"; empty when there is none.
+QString SystemFilePath();
+// Whether the administrator's host is locked.
+bool IsHostLocked();
 // The user's "brisk.ini".
 QString UserFilePath();
 // The file a changed host is written to: the program's when it can be written, else the user's.
@@ -20,7 +28,8 @@ QString WritableFilePath();
 // The stored host, trimmed; empty when none is stored or it holds control characters. A file
 // that is not a regular file or is larger than 1 MB is not read, and the user is told.
 QString ReadHost();
-// Stores the host; false when no file could be written, or the host holds control characters.
+// Stores the host; false when no file could be written, the host holds control characters or
+// the administrator's host is locked (then no file is touched).
 // A file that could not be read whole is never replaced.
 bool WriteHost(const QString& host);
 

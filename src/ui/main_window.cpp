@@ -19,6 +19,7 @@
 #include "platform/system/default_browser.h"
 #include "privacy/cleanup.h"
 #include "privacy/cleanup_dialog.h"
+#include "privacy/security_commands.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
@@ -194,6 +195,8 @@ void TfrmMain::FormCreate() {
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endingSession_ = true; });
 
     BuildBars();
+    // The zone manager is there before the first tab asks for its zone.
+    security_ = new TSecurityCommands(this);
 
     // The first tab; it becomes the home tab when the window is first shown.
     tabs_->NewOrReuseTab();
@@ -261,6 +264,7 @@ QAction* TfrmMain::FindAction(const char* name) const {
 
 void TfrmMain::ConnectCommands() {
     tabs_->ConnectCommands(this);
+    if (security_) security_->ConnectCommands();
     // Each command once, however often the bars are rebuilt.
     const auto bind = [this](const char* name, auto slot) {
         ConnectEachOnce<QAction>(this, name, "brisklet.windowCommand", &QAction::triggered, this,
@@ -439,6 +443,12 @@ void TfrmMain::NavigateToHost(TBrowserTab* tab, const QString& host) {
 }
 
 void TfrmMain::AskForHost(TBrowserTab* tab) {
+    // A server the administrator has locked is the only one: nothing to ask, back to it.
+    if (dmshost::IsHostLocked()) {
+        host_ = dmshost::ReadHost();
+        NavigateToHost(tab, host_);
+        return;
+    }
     if (hostDialog_) {
         hostDialog_->raise();
         hostDialog_->activateWindow();
@@ -525,7 +535,8 @@ void TfrmMain::UpdateStatusIndicators() {
     bars_->SetBusy(tab && tab->IsLoading());
     bars_->ShowSecure(tab && tab->Secure(), tab ? tab->LockIconState() : 0);
     bars_->ShowPrivacy(tab && tab->PrivacyImpacted());
-    bars_->ShowZone(tab ? tab->Zone() : -1, QString());
+    const int zone = tab && security_ ? security_->UpdateTabZone(tabs_->ActiveTab()) : -1;
+    bars_->ShowZone(zone, security_ ? security_->Zones().ZoneDisplayName(zone) : QString());
 }
 
 void TfrmMain::UpdateNavigationButtons() {
@@ -554,8 +565,8 @@ int TfrmMain::AddTabImage(const QIcon& icon) {
     return index;
 }
 
-int TfrmMain::ZoneOfUrl(const QString&) {
-    return -1;
+int TfrmMain::ZoneOfUrl(const QString& url) {
+    return security_ ? security_->Zones().ZoneOfUrl(url) : -1;
 }
 
 bool TfrmMain::NextTabOnClose() const {

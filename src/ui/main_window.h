@@ -23,6 +23,7 @@ class TKeyFilter;
 class TMailCommands;
 class TTabManager;
 class TTrayIcon;
+class TSecurityCommands;
 class TViewCommands;
 class DownloadManager;
 class TfrmCleanUp;
@@ -123,6 +124,8 @@ public:
     // The recently closed tabs (File > Reopen, Ctrl+Q) and the window's keys.
     TClosedTabs* ClosedTabs() const { return closedTabs_; }
     TKeyFilter* KeyFilter() const { return keyFilter_; }
+    // The security zones, the Security menu and the security and privacy dialogs.
+    TSecurityCommands* Security() const { return security_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -224,6 +227,7 @@ private:
     TAutoRefresh* autoRefresh_ = nullptr;
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
+    TSecurityCommands* security_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     QPointer<TfrmCleanUp> cleanUpWindow_;
     PageIconCache iconCache_;

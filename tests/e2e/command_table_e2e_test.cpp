@@ -21,7 +21,12 @@
 #include <vector>
 
 #include "browser/page_dialogs.h"
+#include "platform/registry/registry_store.h"
+#include "platform/zones/zone_manager.h"
 #include "privacy/cleanup_dialog.h"
+#include "privacy/cookie_viewer.h"
+#include "privacy/security_commands.h"
+#include "privacy/security_dialogs.h"
 #include "support/hidden_menu_items.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/top_panel.h"
@@ -34,7 +39,7 @@ using Fixture = PageCommandsE2eTest;
 
 // How a person reaches a command.
 struct Road {
-    enum Kind { MenuItem, Button, Key, HiddenMenuItem } kind;
+    enum Kind { MenuItem, Button, Key, Panel, HiddenMenuItem } kind;
     QString name;           // the command's object name ("<menu>/*" for unnamed list items)
     QString button;         // MenuItem: the menu-bar or tool button whose menu holds it
     QStringList path;       // MenuItem: submenus, then the item
@@ -48,6 +53,8 @@ struct Road {
                 return QStringLiteral("button %1").arg(name);
             case Key:
                 return QStringLiteral("key %1 (%2)").arg(shortcut.toString(), name);
+            case Panel:
+                return QStringLiteral("double click on status panel %1").arg(name);
             case HiddenMenuItem:
                 return QStringLiteral("menu item %1 (menu bar chevron)").arg(name);
         }
@@ -204,6 +211,12 @@ void CommandTableE2eTest::Reach(const Road& road) {
 
             break;
         }
+        case Road::Panel: {
+            auto* panel = window_->Bars()->StatusBar()->findChild<TStatusPanel*>(road.name);
+            ASSERT_NE(panel, nullptr);
+            QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+            break;
+        }
     }
 }
 
@@ -271,6 +284,12 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
     };
     for (const auto& [name, keys] : windowKeys)
         add({Road::Key, QString::fromLatin1(name), {}, {}, keys});
+    // The status panels that answer a double click: the privacy and zone panels.
+    for (int index : {TStatusBar::PrivacyPanel, TStatusBar::ZonePanel}) {
+        TStatusPanel* panel = bars->StatusBar()->PanelAt(index);
+        if (panel && panel->isVisible() && panel->width() > 0)
+            add({Road::Panel, panel->objectName(), {}, {}, {}});
+    }
     // Items of the menus whose buttons the window hides, reached through the menu bar's
     // chevron in a narrow window.
     for (const char* name : {"mnuToolsCleanUp"})
@@ -417,6 +436,8 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmAmbixGroupSaveAs2", {"/p1", secondTab, aBoxOpens}},
         {"pmAmbixGroupsOrganize2", {"/p1", {}, aBoxOpens}},
         {"pmAmbixGroups", {"/p1", {}, aBoxOpens}},
+        {"sbStatusPanel5", {"/p1", {}, [](Fixture*) { return Shows<SecuritySettingsDialog>(); }}},
+        {"sbStatusPanel3", {"/p1", {}, [](Fixture*) { return Shows<PrivacyReportDialog>(); }}},
     };
     // Commands with the same effect as another one.
     const std::map<std::string, std::string> sameAs = {
@@ -510,4 +531,115 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         ++proven;
     }
     EXPECT_GT(proven, 10);
+}
+
+// The Security menu has no opener in this edition's reduced command set (its menu-bar button is
+// hidden); an edition with the whole set shows the button. Every item it shows on a page of the
+// Local intranet (the DMS) and on one of the Internet either has an effect proven here by a
+// click, or is listed with its reason.
+TEST_F(CommandTableE2eTest, EverySecurityMenuItemHasAnEffectOrIsListedWithItsReason) {
+    using platform::Hive;
+    const QString sitePage = QStringLiteral("http://zones.test:%1/p1").arg(server_.port());
+    const auto zones = [this]() -> TIEZoneMgr& { return window_->Security()->Zones(); };
+    // Each command starts with no site in a zone and every rule at Enable.
+    const auto resetZones = [] {
+        platform::RegistryStore& store = platform::RegistryStore::instance();
+        store.deleteKey(Hive::CurrentUser, platform::ZoneMapDomainsKey());
+        store.deleteKey(Hive::CurrentUser, platform::ZoneKey(platform::kZoneInternet));
+    };
+    struct SecurityEffect {
+        bool onSite;  // starts on the Internet site rather than the DMS
+        std::function<void()> prepare;
+        std::function<bool()> happened;
+    };
+    const auto zoneIs = [this](int zone) {
+        return [this, zone] { return ActiveTab()->Zone() == zone; };
+    };
+    const auto ruleIs = [zones](TZoneRule rule, TZoneChoice choice) {
+        return [zones, rule, choice] { return zones().GetRuleChoice(rule) == choice; };
+    };
+    const auto ruleAt = [zones](TZoneRule rule, TZoneChoice choice) {
+        return [zones, rule, choice] { zones().SetRuleChoice(rule, choice); };
+    };
+    std::map<std::string, SecurityEffect> effects = {
+        {"pmSecurityAddIntra", {true, {}, zoneIs(1)}},
+        {"pmSecurityAddTrusted", {true, {}, zoneIs(2)}},
+        {"pmSecurityAddRestricted", {true, {}, zoneIs(4)}},
+        // Shown on the DMS's page too, where its zone comes from its address and nothing can be
+        // taken out; proven on a site the user put into Trusted sites.
+        {"pmSecurityRemove",
+         {true, [zones, sitePage] { zones().AddSiteToZone(sitePage, 2); }, zoneIs(3)}},
+        {"pmSecuritySettings", {false, {}, [] { return Shows<SecuritySettingsDialog>(); }}},
+        {"pmSecurityPrivacy", {false, {}, [] { return Shows<PrivacySettingsDialog>(); }}},
+        {"pmSecurityPrivacyReport", {false, {}, [] { return Shows<PrivacyReportDialog>(); }}},
+        {"pmSecurityCookiesReport", {false, {}, [] { return Shows<TCookieInfo>(); }}},
+    };
+    const std::pair<const char*, TZoneRule> rules[] = {
+        {"pmSecurityScripting", TZoneRule::Scripting}, {"pmSecurityActiveX", TZoneRule::ActiveX}};
+    const std::pair<const char*, TZoneChoice> choices[] = {
+        {"Allow", zcAllow}, {"Query", zcQuery}, {"Disallow", zcDisallow}};
+    for (const auto& [menu, rule] : rules) {
+        for (const auto& [suffix, choice] : choices) {
+            const TZoneChoice before = choice == zcAllow ? zcDisallow : zcAllow;
+            effects[std::string(menu) + suffix] = {true, ruleAt(rule, before),
+                                                   ruleIs(rule, choice)};
+        }
+    }
+    const std::map<std::string, const char*> inert = {
+        {"pmSecurityCurrent", "names the current zone; the menu's default item has no action"},
+        {"pmSecurityPrivacyScanner", "the privacy policy scanner is not part of this program"},
+    };
+
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    QToolButton* button = ToolButton("tbMenuSecurity");
+    ASSERT_NE(button, nullptr);
+    button->show();
+    // The items as the menu shows them on either page.
+    std::map<std::string, QStringList> found;
+    for (const QString& address : {page("/p1"), sitePage}) {
+        ActiveTab()->NavigateTab(address);
+        PC_WAIT(ActiveUrl() == address && ActiveTab()->LoadState() == 2, 20000);
+        std::function<void(QMenu*, QStringList)> walk = [&](QMenu* menu, QStringList path) {
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
+                if (QMenu* sub = item->menu()) {
+                    walk(sub, path + QStringList{sub->objectName()});
+                    continue;
+                }
+                found.emplace(item->objectName().toStdString(),
+                              path + QStringList{item->objectName()});
+            }
+        };
+        WhileMenuOpen(button, [&](QMenu* menu) { walk(menu, {}); });
+    }
+    EXPECT_GT(found.size(), 12u);
+    for (const auto& [name, path] : found) {
+        SCOPED_TRACE(name);
+        if (inert.count(name)) continue;
+        const auto effect = effects.find(name);
+        if (effect == effects.end()) {
+            ADD_FAILURE() << name << " is shown but neither proven here nor listed as inert";
+            continue;
+        }
+        resetZones();
+        const QString start = effect->second.onSite ? sitePage : page("/p1");
+        ActiveTab()->NavigateTab(start);
+        PC_WAIT(ActiveUrl() == start && ActiveTab()->LoadState() == 2, 20000);
+        if (effect->second.prepare) effect->second.prepare();
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (seen || !effect->second.happened()) return;
+            seen = true;
+            CloseBoxes();
+        });
+        poll.start(20);
+        ClickMenuItem("tbMenuSecurity", path);
+        if (!QTest::qWaitFor([&] { return seen; }, 20000))
+            ADD_FAILURE() << name << " had no visible effect";
+        poll.stop();
+        CloseBoxes();
+        PC_WAIT(VisibleDialog() == nullptr, 5000);
+    }
+    resetZones();
 }

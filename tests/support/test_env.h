@@ -29,6 +29,8 @@ public:
     QString cacheHome() const { return dir_.path() + "/cache"; }
     QString stateHome() const { return dir_.path() + "/state"; }
     QString runtimeDir() const { return dir_.path() + "/runtime"; }
+    // $XDG_CONFIG_DIRS: the system-wide settings folder (empty unless a test fills it).
+    QString systemConfigDir() const { return dir_.path() + "/etc-xdg"; }
 
 private:
     QTemporaryDir dir_;

@@ -19,7 +19,7 @@ namespace testsupport {
 namespace {
 const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                   "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR",
-                                  "TMPDIR"};
+                                  "TMPDIR",         "XDG_CONFIG_DIRS"};
 }
 
 struct ScopedTestHome::Saved {
@@ -41,6 +41,9 @@ ScopedTestHome::ScopedTestHome() : saved_(std::make_unique<Saved>()) {
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
     qputenv("XDG_STATE_HOME", stateHome().toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toUtf8());
+    // The administrator's settings of the machine the tests run on are none of theirs.
+    QDir().mkpath(systemConfigDir());
+    qputenv("XDG_CONFIG_DIRS", systemConfigDir().toUtf8());
     // Temporary files the code makes go below the test's home too, and vanish with it.
     QDir().mkpath(root + "/tmp");
     qputenv("TMPDIR", (root + "/tmp").toUtf8());
@@ -89,7 +92,9 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             "--disable-gpu --disable-background-networking --disable-component-update "
-            "--no-first-run --disable-sync");
+            "--no-first-run --disable-sync "
+            // Names under .test reach the local fixture servers: sites of the Internet zone.
+            "\"--host-resolver-rules=MAP *.test 127.0.0.1\"");
 #if BRISKLET_TEST_APP_KIND != 1
     // The engine runs with the program's own process switches.
     platform::PrepareEngineProcess();

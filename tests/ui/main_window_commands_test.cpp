@@ -102,6 +102,29 @@ TEST_F(MainWindowCommandsTest, ChangeDmsServerOffersTheServerInUse) {
         "dms.example:8080");
 }
 
+TEST_F(MainWindowCommandsTest, AServerTheAdministratorLockedIsNotAskedForAgain) {
+    SetHost("own.example");
+    const QByteArray own = testsupport::ReadFile(programFolder_.filePath("brisk.ini"));
+    // The system folder of the desktop the test runs on.
+    ASSERT_TRUE(testsupport::WriteFile(
+        qEnvironmentVariable("XDG_CONFIG_DIRS") + "/Marrowby/brisk/brisk.ini",
+        "[MAIN]\nHost=dms.dealer.example\n[Locked]\nHost=1\n"));
+    const auto homeUrlBecomes = [this](const QString& url) {
+        return QTest::qWaitFor([&] { return Home()->CurrentURL() == url; }, 5000);
+    };
+    Open();
+    ASSERT_TRUE(homeUrlBecomes("http://dms.dealer.example")) << Home()->CurrentURL().toStdString();
+    Home()->NavigateTab("http://elsewhere.example/");
+    ASSERT_TRUE(homeUrlBecomes("http://elsewhere.example/")) << Home()->CurrentURL().toStdString();
+
+    // The command takes the home tab back to the administrator's server, without a question.
+    ClickMenuItem(Menu("pmFile"), "pmChangeDMS");
+    EXPECT_EQ(window_->findChild<QInputDialog*>(TfrmMain::kHostDialogName), nullptr);
+    EXPECT_TRUE(homeUrlBecomes("http://dms.dealer.example")) << Home()->CurrentURL().toStdString();
+    EXPECT_EQ(window_->DmsHost(), "dms.dealer.example");
+    EXPECT_EQ(testsupport::ReadFile(programFolder_.filePath("brisk.ini")), own);
+}
+
 TEST_F(MainWindowCommandsTest, BarMarksChangedWhileRunningAreWrittenAtExit) {
     SetHost("dms.example");
     Options().SetBool(TCVBoolOption::ViewToolbar, true);

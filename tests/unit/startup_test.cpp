@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,42 @@ TEST(ParseCommandLine, SwitchesPerformTheirTasksInOrderAndEndTheRun) {
         EXPECT_EQ(ParseCommandLine(c.args, tasks), c.goOn) << c.args.join(' ').toStdString();
         EXPECT_EQ(tasks.calls, c.calls) << c.args.join(' ').toStdString();
     }
+}
+
+TEST(ParseCommandLine, SwitchesItDoesNotKnowAreNamedAndAddressesAreNot) {
+    struct Case {
+        QStringList args;
+        QStringList unknown;
+    };
+    const Case cases[] = {
+        {{"--boing", "-undef", "--uninstall", "--clean", "-cleano", "--help", "-h", "--version"},
+         {}},
+        // The automation switches, with "/" or "-", in any letter case.
+        {{"/RegServer", "-unregserver", "-AUTOMATION", "/Embedding"}, {}},
+        {{"--frobnicate", "-x", "--Boing", "---undef", "-RegServer=1"},
+         {"--frobnicate", "-x", "--Boing", "---undef", "-RegServer=1"}},
+        // Addresses, paths and a lone "-" are no switches.
+        {{"http://dms.example/", "/tmp/x.kgp", "/uninstall", "-", "dms.example"}, {}},
+        // What follows "--webEngineArgs" is the engine's.
+        {{"--webEngineArgs", "--remote-debugging-port=9222", "--frob"}, {}},
+        {{"--frob", "--webEngineArgs", "--frob2"}, {"--frob"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnknownSwitches(c.args), c.unknown) << c.args.join(' ').toStdString();
+}
+
+TEST(ParseCommandLine, HelpAndVersionAreAnsweredAnywhereOnTheLine) {
+    EXPECT_TRUE(InformationText({}).isEmpty());
+    EXPECT_TRUE(InformationText({"--boing", "http://a/"}).isEmpty());
+    EXPECT_TRUE(InformationText({"--webEngineArgs", "--help"}).isEmpty());
+    EXPECT_EQ(InformationText({"--version"}), "Brisklet " + ProgramVersion() + "\n");
+    EXPECT_EQ(InformationText({"http://a/", "--version"}), InformationText({"--version"}));
+    const QString help = InformationText({"x", "-h"});
+    EXPECT_EQ(InformationText({"--help", "--version"}), help);
+    for (const char* known : {"--boing", "--undef", "--uninstall", "--cleano", "-RegServer",
+                              "-UnregServer", "-Automation", "--help", "--version"})
+        EXPECT_TRUE(help.contains(QLatin1String(known))) << known;
+    EXPECT_TRUE(ProgramVersion().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
 }
 
 TEST(ParseCommandLine, EveryLaunchIsANewInstance) {

@@ -22,6 +22,11 @@
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
+#include "platform/registry/registry_store.h"
+#include "platform/zones/zone_manager.h"
+#include "privacy/cookie_viewer.h"
+#include "privacy/security_dialogs.h"
+#include "privacy/zones.h"
 #include "tabs/tab_list_dialogs.h"
 #include "ui/confirm.h"
 #include "ui/engine_settings_dialog.h"
@@ -228,6 +233,36 @@ int main(int argc, char** argv) {
         AddFavoriteDialog dialog(&owner, favorites.path(), QStringLiteral("Vehicle stock"),
                                  QStringLiteral("http://127.0.0.1:8765/vehicle.html"));
         save(&dialog, "add-favorite");
+    }
+    {
+        // Zones kept in a store of their own: the gallery changes nobody's settings.
+        QTemporaryDir zoneStore;
+        platform::RegistryStore registry(zoneStore.path());
+        platform::ZoneManager manager(&registry);
+        TIEZoneMgr zones(&manager, Main("SecurityAllow"), Main("SecurityQuery"),
+                         Main("SecurityDisallow"));
+        zones.AddPatternToZone(QStringLiteral("http://dms.dealer.example"), 1);
+        zones.AddPatternToZone(QStringLiteral("https://*.manufacturer.example"), 2);
+        zones.AddPatternToZone(QStringLiteral("http://ads.example.test"), 4);
+        zones.SetRuleChoice(TZoneRule::ActiveX, zcDisallow);
+        SecuritySettingsDialog security(&zones, &owner);
+        save(&security, "security-settings");
+        PrivacySettingsDialog privacy(&zones, &owner);
+        save(&privacy, "privacy-settings");
+    }
+    {
+        const QString page = QStringLiteral("http://www.manufacturer.example/models.html");
+        PrivacyReportDialog report(
+            page,
+            {{page, false},
+             {QStringLiteral("http://www.manufacturer.example/style.css"), false},
+             {QStringLiteral("http://ads.example.test/banner.gif"), true}},
+            &owner);
+        save(&report, "privacy-report");
+    }
+    {
+        TCookieInfo cookies(&engine, &owner);
+        save(&cookies, "cookie-report");
     }
     SetStringLoader(nullptr);
     SetAppOptions(nullptr);

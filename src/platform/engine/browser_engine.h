@@ -59,6 +59,12 @@ struct ContextMenuInfo {
 
 class BrowserEngine;
 
+// One address the page loaded, and whether the zone rules refused its site's cookies.
+struct PrivacyRecord {
+    QString url;
+    bool cookiesRefused = false;
+};
+
 // A page asks for a new window. A NewWindow2 handler either hands over the browser that is to
 // receive the window (openIn) or cancels it; when nobody does either, the window is not opened.
 class NewWindowRequest {
@@ -187,6 +193,10 @@ public:
     // watchdog's time when the page hangs. A page without a document answers leave at once (on
     // the next turn of the event loop).
     virtual void requestClose() = 0;
+
+    // Every address the current top-level page has loaded (itself, frames, images, scripts),
+    // in the order first requested; empty for an engine that keeps no such record.
+    virtual QList<PrivacyRecord> privacyRecords() const { return {}; }
 
     // The pages GoHome and GoSearch go to ("about:blank" until the engine settings say more).
     static void setHomePage(const QString& url);

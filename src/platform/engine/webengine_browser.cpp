@@ -24,6 +24,8 @@
 #include <optional>
 
 #include "platform/engine/engine_settings.h"
+#include "platform/zones/engine_zones.h"
+#include "platform/zones/page_request_log.h"
 
 namespace platform {
 
@@ -277,6 +279,8 @@ QWebEngineProfile* WebEngineBrowser::sharedProfile() {
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         // The stored engine settings, the user-agent tokens and the request interceptor.
         AttachEngineProfile(profile);
+        // The zone rules' cookie filter and the program's copy of the cookie store.
+        AttachZoneProfile(profile);
     }
     return profile;
 }
@@ -294,6 +298,13 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     view_ = new EngineView(this);
     view_->setPage(page_);
     AttachEnginePage(page_);
+    // What the page loads, and the cookies the zone rules refuse it.
+    requestLog_ = new PageRequestLog(this);
+    page_->setUrlRequestInterceptor(requestLog_);
+    AttachZonePage(page_, [this](const QUrl& origin) {
+        requestLog_->NoteCookieRefused(origin);
+        reportPrivacyImpacted(true);
+    });
 
     // The external object in the page's own world, before any of its scripts; main frame only.
     QWebEngineScript external;
@@ -361,6 +372,10 @@ WebEngineBrowser::~WebEngineBrowser() {
     // The view goes before its page; the page before the profile it lives on.
     delete view_.data();
     delete page_;
+}
+
+QList<PrivacyRecord> WebEngineBrowser::privacyRecords() const {
+    return requestLog_->Records();
 }
 
 QWebEnginePage* WebEngineBrowser::page() const {
@@ -597,8 +612,12 @@ bool WebEngineBrowser::onUnloadQuestion(const QString& message) {
 bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMainFrame) {
     const auto navType = static_cast<QWebEnginePage::NavigationType>(type);
     // A reload is not a new navigation; a server redirect continues the one already accepted.
-    if (navType == QWebEnginePage::NavigationTypeReload) return true;
+    if (navType == QWebEnginePage::NavigationTypeReload) {
+        if (isMainFrame) ApplyZoneRules(page_, url, false);
+        return true;
+    }
     if (navType == QWebEnginePage::NavigationTypeRedirect) {
+        if (isMainFrame) ApplyZoneRules(page_, url, false);
         if (isMainFrame && pending_) pendingUrl_ = url;
         return true;
     }
@@ -612,6 +631,8 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
         if (cancel) return false;
     }
     if (isMainFrame) {
+        // The rules of the new page's zone, before its document starts.
+        ApplyZoneRules(page_, url, ownContent);
         QWebEngineHistory* history = page_->history();
         pending_ = true;
         pendingUrl_ = url;

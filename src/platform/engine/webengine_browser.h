@@ -18,6 +18,7 @@ namespace platform {
 
 class EnginePage;
 class ExternalBridge;
+class PageRequestLog;
 
 // An address as the engine sends it on the wire: percent-encoded ("%20" stays "%20"), the form
 // every address has when it leaves the engine for the program.
@@ -89,6 +90,7 @@ public:
     FocusState focusState() const override { return focus_; }
 
     void requestClose() override;
+    QList<PrivacyRecord> privacyRecords() const override;
 
 private:
     friend class EnginePage;
@@ -118,6 +120,7 @@ private:
     EnginePage* page_ = nullptr;
     QWebChannel* channel_ = nullptr;
     ExternalBridge* bridge_ = nullptr;
+    PageRequestLog* requestLog_ = nullptr;
 
     ReadyState readyState_ = ReadyState::Uninitialized;
     bool hasDocument_ = false;

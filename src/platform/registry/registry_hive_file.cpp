@@ -111,15 +111,22 @@ bool fail(QString* error, const QString& reason) {
     return false;
 }
 
-bool parseValue(const QJsonValue& entry, RegValue& out, QString& name, QString* error) {
+bool parseValue(const QJsonValue& entry, RegValue& out, QString& name, bool& locked,
+                QString* error) {
     if (!entry.isObject()) return fail(error, QStringLiteral("a value is not an object"));
     const QJsonObject object = entry.toObject();
     const QJsonValue nameValue = object.value(QLatin1String("name"));
     const QJsonValue typeValue = object.value(QLatin1String("type"));
     const QJsonValue data = object.value(QLatin1String("data"));
+    const QJsonValue lockedValue = object.value(QLatin1String("locked"));
     if (!nameValue.isString() || !typeValue.isString())
         return fail(error, QStringLiteral("a value has no name or type"));
     name = nameValue.toString();
+    if (!lockedValue.isUndefined() && !lockedValue.isBool())
+        return fail(error, QStringLiteral("value \"%1\" has a \"locked\" that is neither "
+                                          "true nor false")
+                               .arg(name));
+    locked = lockedValue.toBool(false);
     const QString type = typeValue.toString();
     if (type == QLatin1String("SZ") || type == QLatin1String("EXPAND_SZ")) {
         if (!data.isString())
@@ -225,8 +232,10 @@ bool parseHive(const QByteArray& text, RegKey& root, QString* error) {
         for (const QJsonValue& valueEntry : values.toArray()) {
             QString name;
             RegValue value;
-            if (!parseValue(valueEntry, value, name, error)) return false;
+            bool locked = false;
+            if (!parseValue(valueEntry, value, name, locked, error)) return false;
             key->setValue(name, value);
+            if (locked) key->lockedValues.insert_or_assign(name, true);
         }
     }
     return true;

@@ -17,6 +17,8 @@
 //   }
 //
 // Types: "SZ" and "EXPAND_SZ" hold text, "BINARY" base64, "DWORD" a number 0..4294967295.
+// A value may carry "locked": true; that counts only in an administrator's (system-wide) hive,
+// where it keeps the user from changing the value.
 // Keys are listed depth first, subkeys sorted without regard to case; a key that holds no
 // values appears only when it has no subkeys either (its parents follow from its path).
 

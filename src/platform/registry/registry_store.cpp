@@ -254,6 +254,9 @@ struct RegistryStore::Impl {
     };
 
     QString folder;
+    QStringList systemFolders;
+    RegKey systemRoots[kHiveCount];
+    bool systemLoaded = false;
     QByteArray counterPath;
     QString filePaths[kHiveCount];
     QByteArray nativePaths[kHiveCount];
@@ -265,7 +268,8 @@ struct RegistryStore::Impl {
     std::vector<RegistryProblem> undelivered;
     QStringList told;  // problems told that last: kind|path|reason
 
-    explicit Impl(const QString& dir) : folder(QDir::cleanPath(dir)) {
+    Impl(const QString& dir, const QStringList& system)
+        : folder(QDir::cleanPath(dir)), systemFolders(system) {
         counterPath = QFile::encodeName(folder + QStringLiteral("/.changes"));
         for (int h = 0; h < kHiveCount; ++h) {
             filePaths[h] = folder + QLatin1Char('/') + QLatin1String(kHiveFileNames[h]);
@@ -408,6 +412,63 @@ struct RegistryStore::Impl {
         return !forWrite;
     }
 
+    // Puts `from` over `into`: its values replace those of the same name, its locks count.
+    static void mergeSystem(RegKey& into, const RegKey& from) {
+        for (const auto& [name, data] : from.values) {
+            into.setValue(name, data);
+            if (from.isLocked(name))
+                into.lockedValues.insert_or_assign(name, true);
+            else
+                into.lockedValues.erase(name);
+        }
+        for (const auto& child : from.children) mergeSystem(*into.ensureChild(child->name), *child);
+    }
+
+    // Reads the administrator's hives once. The least important folder is read first, so the
+    // more important ones overwrite it.
+    void ensureSystem() {
+        if (systemLoaded) return;
+        systemLoaded = true;
+        for (auto folderIt = systemFolders.crbegin(); folderIt != systemFolders.crend();
+             ++folderIt) {
+            for (int h = 0; h < kHiveCount; ++h) {
+                const QString path = QDir::cleanPath(*folderIt + QLatin1Char('/') +
+                                                     QLatin1String(kHiveFileNames[h]));
+                QByteArray bytes;
+                const FileReadResult read = ReadRegularFile(path, kMaxHiveFileBytes, bytes);
+                if (read.status == FileReadStatus::Missing) continue;
+                QString why = read.reason;
+                RegKey parsed;
+                if (read.status == FileReadStatus::Read &&
+                    registry_detail::parseHive(bytes, parsed, &why)) {
+                    mergeSystem(systemRoots[h], parsed);
+                    continue;
+                }
+                RegistryProblem problem{
+                    RegistryProblem::Kind::SystemIgnored, Hive(h), path, {}, why};
+                if (!receiver) report(describe(problem));
+                if (undelivered.size() < kMaxUndelivered) undelivered.push_back(std::move(problem));
+            }
+        }
+    }
+
+    // With the mutex held.
+    bool isLockedHeld(int h, const QString& key, const QString& name) {
+        ensureSystem();
+        const RegKey* found = registry_detail::findKey(systemRoots[h], key);
+        return found && found->isLocked(name) && found->value(name);
+    }
+
+    bool isLocked(int h, const QString& key, const QString& name) {
+        bool locked = false;
+        {
+            QMutexLocker locker(&mutex);
+            locked = isLockedHeld(h, key, name);
+        }
+        deliver();
+        return locked;
+    }
+
     // Records a problem for the receiver. Those that persist (a file that stays unreadable or
     // in place) are told once for as long as they last.
     void tell(RegistryProblem::Kind kind, int h, const QString& why,
@@ -453,6 +514,11 @@ struct RegistryStore::Impl {
                     .arg(path, p.reason);
             case RegistryProblem::Kind::NotWritable:
                 return QStringLiteral("Brisklet: settings cannot be saved to \"%1\" (%2).")
+                    .arg(path, p.reason);
+            case RegistryProblem::Kind::SystemIgnored:
+                return QStringLiteral(
+                           "Brisklet: the administrator's settings file \"%1\" could not be "
+                           "used (%2); it is left out.")
                     .arg(path, p.reason);
         }
         return QString();
@@ -520,21 +586,24 @@ struct RegistryStore::Impl {
         return answer;
     }
 
-    // Runs `look` on the hive, brought up to date, under the mutex.
+    // Runs `look` on the user's hive, brought up to date, and the administrator's, under the
+    // mutex.
     template <typename Look>
     auto read(int h, Look&& look) {
-        std::optional<decltype(look(hives[h].root))> answer;
+        std::optional<decltype(look(hives[h].root, systemRoots[h]))> answer;
         {
             QMutexLocker locker(&mutex);
+            ensureSystem();
             refresh(h);
-            answer.emplace(look(hives[h].root));
+            answer.emplace(look(hives[h].root, systemRoots[h]));
         }
         deliver();
         return std::move(*answer);
     }
 };
 
-RegistryStore::RegistryStore(const QString& folder) : d_(std::make_unique<Impl>(folder)) {}
+RegistryStore::RegistryStore(const QString& folder, const QStringList& systemFolders)
+    : d_(std::make_unique<Impl>(folder, systemFolders)) {}
 
 RegistryStore::~RegistryStore() = default;
 
@@ -554,7 +623,8 @@ RegistryStore& RegistryStore::instance() {
     // XDG base directory rules: a relative path is to be ignored.
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
-    auto* store = new RegistryStore(config + QStringLiteral("/brisklet/registry"));
+    auto* store =
+        new RegistryStore(config + QStringLiteral("/brisklet/registry"), SystemSettingsFolders());
     theInstance.store(store, std::memory_order_release);
     return *store;
 }
@@ -572,9 +642,31 @@ QString RegistryStore::hiveFilePath(Hive hive) const {
     return d_->filePaths[int(hive)];
 }
 
+QStringList RegistryStore::systemFolders() const {
+    return d_->systemFolders;
+}
+
+QStringList RegistryStore::SystemSettingsFolders() {
+    QStringList folders;
+    // XDG base directory rules: relative entries are ignored; unset or empty means /etc/xdg.
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            folders << QDir::cleanPath(dir + QStringLiteral("/Marrowby/brisk"));
+    }
+    if (folders.isEmpty()) folders << QStringLiteral("/etc/xdg/Marrowby/brisk");
+    folders.removeDuplicates();
+    return folders;
+}
+
+bool RegistryStore::isLocked(Hive hive, const QString& key, const QString& name) {
+    return d_->isLocked(int(hive), key, name);
+}
+
 bool RegistryStore::keyExists(Hive hive, const QString& key) {
-    return d_->read(int(hive), [&key](const RegKey& root) {
-        return registry_detail::findKey(root, key) != nullptr;
+    return d_->read(int(hive), [&key](const RegKey& root, const RegKey& system) {
+        return registry_detail::findKey(root, key) != nullptr ||
+               registry_detail::findKey(system, key) != nullptr;
     });
 }
 
@@ -588,6 +680,7 @@ bool RegistryStore::createKey(Hive hive, const QString& key) {
 }
 
 bool RegistryStore::deleteKey(Hive hive, const QString& key) {
+    // Only the user's part goes; what the administrator set up stays visible.
     return d_->write(int(hive), [&key](RegKey& root, bool& changed) {
         // The hive's root cannot be deleted; its parent is the one that loses the key.
         RegKey* parent = &root;
@@ -603,36 +696,65 @@ bool RegistryStore::deleteKey(Hive hive, const QString& key) {
 }
 
 QStringList RegistryStore::subKeyNames(Hive hive, const QString& key) {
-    return d_->read(int(hive), [&key](const RegKey& root) {
-        const RegKey* found = registry_detail::findKey(root, key);
-        return found ? found->sortedChildNames() : QStringList();
+    return d_->read(int(hive), [&key](const RegKey& root, const RegKey& system) {
+        const RegKey* own = registry_detail::findKey(root, key);
+        const RegKey* admin = registry_detail::findKey(system, key);
+        QStringList names = own ? own->sortedChildNames() : QStringList();
+        if (!admin) return names;
+        for (const QString& name : admin->sortedChildNames()) {
+            if (!own || !own->child(name)) names << name;
+        }
+        std::sort(names.begin(), names.end(), registry_detail::lessIgnoringCase);
+        return names;
     });
 }
 
 QStringList RegistryStore::valueNames(Hive hive, const QString& key) {
-    return d_->read(int(hive), [&key](const RegKey& root) {
-        const RegKey* found = registry_detail::findKey(root, key);
-        return found ? found->valueNames() : QStringList();
+    return d_->read(int(hive), [&key](const RegKey& root, const RegKey& system) {
+        const RegKey* own = registry_detail::findKey(root, key);
+        const RegKey* admin = registry_detail::findKey(system, key);
+        QStringList names = own ? own->valueNames() : QStringList();
+        if (!admin) return names;
+        for (const QString& name : admin->valueNames()) {
+            if (!own || !own->value(name)) names << name;
+        }
+        return names;
     });
 }
 
+namespace {
+
+// The value as the user sees it: the administrator's when locked, else the user's, else the
+// administrator's default.
+const RegValue* EffectiveValue(const RegKey& root, const RegKey& system, const QString& key,
+                               const QString& name) {
+    const RegKey* admin = registry_detail::findKey(system, key);
+    const RegValue* adminValue = admin ? admin->value(name) : nullptr;
+    if (adminValue && admin->isLocked(name)) return adminValue;
+    const RegKey* own = registry_detail::findKey(root, key);
+    const RegValue* ownValue = own ? own->value(name) : nullptr;
+    return ownValue ? ownValue : adminValue;
+}
+
+}  // namespace
+
 bool RegistryStore::valueExists(Hive hive, const QString& key, const QString& name) {
-    return d_->read(int(hive), [&](const RegKey& root) {
-        const RegKey* found = registry_detail::findKey(root, key);
-        return found && found->value(name);
+    return d_->read(int(hive), [&](const RegKey& root, const RegKey& system) {
+        return EffectiveValue(root, system, key, name) != nullptr;
     });
 }
 
 std::optional<RegValue> RegistryStore::value(Hive hive, const QString& key, const QString& name) {
-    return d_->read(int(hive), [&](const RegKey& root) -> std::optional<RegValue> {
-        const RegKey* found = registry_detail::findKey(root, key);
-        const RegValue* data = found ? found->value(name) : nullptr;
-        return data ? std::optional(*data) : std::nullopt;
-    });
+    return d_->read(int(hive),
+                    [&](const RegKey& root, const RegKey& system) -> std::optional<RegValue> {
+                        const RegValue* data = EffectiveValue(root, system, key, name);
+                        return data ? std::optional(*data) : std::nullopt;
+                    });
 }
 
 bool RegistryStore::setValue(Hive hive, const QString& key, const QString& name,
                              const RegValue& value) {
+    if (isLocked(hive, key, name)) return false;
     return d_->write(int(hive), [&](RegKey& root, bool& changed) {
         const bool keyMissing = registry_detail::findKey(root, key) == nullptr;
         RegKey* target = registry_detail::ensureKey(root, key);
@@ -643,6 +765,7 @@ bool RegistryStore::setValue(Hive hive, const QString& key, const QString& name,
 }
 
 bool RegistryStore::deleteValue(Hive hive, const QString& key, const QString& name) {
+    if (isLocked(hive, key, name)) return false;
     return d_->write(int(hive), [&](RegKey& root, bool& changed) {
         RegKey* found = registry_detail::findKey(root, key);
         changed = found && found->removeValue(name);
@@ -652,6 +775,9 @@ bool RegistryStore::deleteValue(Hive hive, const QString& key, const QString& na
 
 bool RegistryStore::setValues(Hive hive, const QString& key,
                               const std::vector<std::pair<QString, RegValue>>& values) {
+    for (const auto& entry : values) {
+        if (isLocked(hive, key, entry.first)) return false;
+    }
     return d_->write(int(hive), [&](RegKey& root, bool& changed) {
         if (values.empty()) return true;
         const bool keyMissing = registry_detail::findKey(root, key) == nullptr;
@@ -711,13 +837,13 @@ void RegistryStore::setProblemReceiver(ProblemReceiver receiver) {
 
 std::optional<QString> RegistryStore::stringValue(Hive hive, const QString& key,
                                                   const QString& name) {
-    return d_->read(int(hive), [&](const RegKey& root) -> std::optional<QString> {
-        const RegKey* found = registry_detail::findKey(root, key);
-        const RegValue* data = found ? found->value(name) : nullptr;
-        if (!data || (data->type != RegType::String && data->type != RegType::ExpandString))
-            return std::nullopt;
-        return data->text;
-    });
+    return d_->read(
+        int(hive), [&](const RegKey& root, const RegKey& system) -> std::optional<QString> {
+            const RegValue* data = EffectiveValue(root, system, key, name);
+            if (!data || (data->type != RegType::String && data->type != RegType::ExpandString))
+                return std::nullopt;
+            return data->text;
+        });
 }
 
 }  // namespace platform

@@ -34,10 +34,11 @@ struct RegValue {
 // Something the store met with a hive file that the user should hear of.
 struct RegistryProblem {
     enum class Kind {
-        SetAside,     // the file could not be used whole; it was renamed to `keptAs`
-        KeptInPlace,  // the same, but it could not be moved: nothing is saved until it goes
-        Unreadable,   // the file could not be read just now: nothing is saved meanwhile
-        NotWritable,  // the hive cannot be saved where it belongs
+        SetAside,       // the file could not be used whole; it was renamed to `keptAs`
+        KeptInPlace,    // the same, but it could not be moved: nothing is saved until it goes
+        Unreadable,     // the file could not be read just now: nothing is saved meanwhile
+        NotWritable,    // the hive cannot be saved where it belongs
+        SystemIgnored,  // an administrator's hive file could not be used; it was left out
     };
     Kind kind = Kind::SetAside;
     Hive hive = Hive::CurrentUser;
@@ -64,11 +65,21 @@ struct RegistryProblem {
 // blocks on a pipe and never recurses without a bound. Each such problem is told once to the
 // problem receiver (or, without one, to standard error).
 //
+// Under the user's hives lies a read-only layer an administrator sets up for every user: hive
+// files of the same form and names ("HKCU.json", "HKLM.json") in the system settings folders.
+// A value the user has not stored reads as the administrator's; keys and value names of both
+// layers are listed together. A value the administrator marks "locked" reads as the
+// administrator's whatever the user stored, and cannot be set or deleted (the call answers
+// false and no file is touched). Where several system folders hold one value, the first folder
+// wins. The layer is read once, on first use; a file of it that cannot be used is left out and
+// told once (SystemIgnored); it is never moved or written.
+//
 // Safe to call from any thread.
 class RegistryStore {
 public:
-    // A store whose hive files live in `folder` (created when first written).
-    explicit RegistryStore(const QString& folder);
+    // A store whose hive files live in `folder` (created when first written), over the
+    // administrator's hives in `systemFolders` (most important first).
+    explicit RegistryStore(const QString& folder, const QStringList& systemFolders = {});
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
@@ -83,6 +94,14 @@ public:
 
     QString folder() const;
     QString hiveFilePath(Hive hive) const;
+    QStringList systemFolders() const;
+
+    // The folders administrators keep settings for every user in: "Marrowby/brisk" in each
+    // folder of $XDG_CONFIG_DIRS (default /etc/xdg), most important first.
+    static QStringList SystemSettingsFolders();
+
+    // Whether the administrator has locked the value.
+    bool isLocked(Hive hive, const QString& key, const QString& name);
 
     bool keyExists(Hive hive, const QString& key);
     // Creates the key and any missing parents; true when it exists afterwards.

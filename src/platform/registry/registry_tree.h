@@ -42,6 +42,9 @@ struct RegKey {
     CaseInsensitiveMap<RegKey*> childByName;
     std::vector<std::pair<QString, RegValue>> values;  // creation order
     CaseInsensitiveMap<size_t> valueByName;            // index into `values`
+    // Values an administrator's hive marks as not to be changed by the user. Only the
+    // system-wide layer gives this a meaning; a user's hive file never writes it.
+    CaseInsensitiveMap<bool> lockedValues;
 
     RegKey* child(QStringView childName) const;
     // The child of that name, made when missing.
@@ -53,6 +56,9 @@ struct RegKey {
     // False when the value already held exactly this.
     bool setValue(const QString& valueName, const RegValue& data);
     bool removeValue(QStringView valueName);
+    bool isLocked(QStringView valueName) const {
+        return lockedValues.find(valueName) != lockedValues.end();
+    }
 
     QStringList sortedChildNames() const;
     QStringList valueNames() const;

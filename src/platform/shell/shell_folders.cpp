@@ -76,8 +76,14 @@ QString ProgramResourcePath(const QString& name) {
     const QString beside = ProgramFolder() + name;
     if (QFileInfo::exists(beside)) return beside;
     const QString shared = QDir::cleanPath(ProgramFolder() + "../share/brisklet/" + name);
-    if (QFileInfo::exists(shared)) return shared;
+    if (QFileInfo::exists(shared) || ProgramIsInstalled()) return shared;
     return beside;
+}
+
+bool ProgramIsInstalled() {
+    // The language files are what every tree of the program has.
+    return !QFileInfo::exists(ProgramFolder() + QStringLiteral("Languages")) &&
+           QFileInfo(ProgramFolder() + QStringLiteral("../share/brisklet/Languages")).isDir();
 }
 
 }  // namespace platform

@@ -25,8 +25,13 @@ QString ProgramFolder();
 void SetProgramFolderForTesting(const QString& folder);
 
 // A program resource folder or file ("DefData", "Languages", "brisk.ini"...): beside the
-// executable, else in <exe dir>/../share/brisklet/. The path beside the executable when neither
-// exists.
+// executable, else in <exe dir>/../share/brisklet/. When neither exists, the path in the
+// program's resource folder: the shared one for an installed program, else beside it.
 QString ProgramResourcePath(const QString& name);
+
+// Whether the program runs installed: its resources are in <exe dir>/../share/brisklet/, not
+// beside it. Such a tree belongs to the system's package manager; the program writes nothing
+// into it.
+bool ProgramIsInstalled();
 
 }  // namespace platform

@@ -178,6 +178,43 @@ const TMenuItemDef kTools[] = {
     ITEM("mnuToolsInternetOptions", "__MenuOptionsInternetExplorer"),
 };
 
+// Captions with "%s" get the zone's name or the rule's choice as the menu opens.
+const TMenuItemDef kSecurity[] = {
+    {K::Item, "pmSecurityCurrent", "__SecurityCurrentZone", "__SecurityCurrentHint", nullptr},
+    SEP,
+    ITEM("pmSecurityAddIntra", "__SecurityAdd"),
+    ITEM("pmSecurityAddRestricted", "__SecurityAdd"),
+    ITEM("pmSecurityAddTrusted", "__SecurityAdd"),
+    ITEM("pmSecurityRemove", "__SecurityRemove"),
+    SEP,
+    SUB("pmSecurityScripting", "__SecurityScripting"),
+    RADIO("pmSecurityScriptingAllow", "__SecurityAllow"),
+    RADIO("pmSecurityScriptingQuery", "__SecurityQuery"),
+    RADIO("pmSecurityScriptingDisallow", "__SecurityDisallow"),
+    END,
+    SUB("pmSecurityActiveX", "__SecurityActiveX"),
+    RADIO("pmSecurityActiveXAllow", "__SecurityAllow"),
+    RADIO("pmSecurityActiveXQuery", "__SecurityQuery"),
+    RADIO("pmSecurityActiveXDisallow", "__SecurityDisallow"),
+    END,
+    SUB("pmSecurityCookies", "__SecurityCookies"),
+    RADIO("pmSecurityCookiesAllow", "__SecurityAllow"),
+    RADIO("pmSecurityCookiesQuery", "__SecurityQuery"),
+    RADIO("pmSecurityCookiesDisallow", "__SecurityDisallow"),
+    END,
+    SUB("pmSecuritySessionCookies", "__SecuritySessionCookies"),
+    RADIO("pmSecuritySessionCookiesAllow", "__SecurityAllow"),
+    RADIO("pmSecuritySessionCookiesQuery", "__SecurityQuery"),
+    RADIO("pmSecuritySessionCookiesDisallow", "__SecurityDisallow"),
+    END,
+    SEP,
+    ITEM("pmSecuritySettings", "__SecuritySettings"),
+    ITEM("pmSecurityPrivacy", "__SecurityPrivacy"),
+    ITEM("pmSecurityPrivacyReport", "__SecurityPrivacyReport"),
+    ITEM("pmSecurityCookiesReport", "__SecurityCookiesReport"),
+    ITEM("pmSecurityPrivacyScanner", "__SecurityPrivacyScanner"),
+};
+
 const TMenuItemDef kHelp[] = {
     KEYED("pmHelpTopics", "__MenuHelpTopics", "F1"),
     ITEM("pmHelpSupport", "__MenuHelpSupport"),
@@ -352,7 +389,7 @@ void BuildMainMenus(QWidget* window) {
     build(window, "pmKeeperGroupsPopup", kKeeperGroups);
     build(window, "pmTools", kTools);
     buildEmpty(window, "pmTabs");
-    buildEmpty(window, "pmSecurity");
+    build(window, "pmSecurity", kSecurity);
     build(window, "pmHelp", kHelp);
 
     build(window, "pmNew", kNew);

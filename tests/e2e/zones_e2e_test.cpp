@@ -1,0 +1,235 @@
+// Security zones on the real engine: a site put into Restricted sites from the Security menu
+// runs no script, the Internet zone's cookie rules keep cookies out of the store or let them
+// in, and the cookie report lists the cookies a page set and deletes them.
+//
+// The fixture server answers for any name under ".test" (the test program maps those names to
+// 127.0.0.1): such a name is a site of the Internet zone, while the DMS on 127.0.0.1 is of the
+// Local intranet.
+
+#include "e2e/page_commands_fixture.h"
+
+#include <QTreeWidget>
+
+#include "platform/zones/cookie_mirror.h"
+#include "privacy/cookie_viewer.h"
+#include "privacy/security_dialogs.h"
+#include "support/modal_dialogs.h"
+
+namespace {
+
+using pagecommandstest::PageCommandsE2eTest;
+
+class ZonesE2eTest : public PageCommandsE2eTest {
+protected:
+    void SetUp() override {
+        PageCommandsE2eTest::SetUp();
+        if (HasFatalFailure()) return;
+        server_.serve("/marker", R"(<html><head><title>Marker</title></head><body>
+            <p>Without script the title stays.</p><script>document.title = 'Scripted';</script>
+            </body></html>)");
+        // Sets a lasting and a session cookie, then tells what the page can read back.
+        server_.serve("/setcookie", R"(<html><head><title>Setting</title></head><body><script>
+            document.cookie = 'jar=full; max-age=3600; path=/';
+            document.cookie = 'crumb=session; path=/';
+            document.title = 'Set:' + document.cookie;
+            </script></body></html>)");
+    }
+    void TearDown() override {
+        // The zone data lives in the store of this test's home; the engine's cookies are
+        // shared by the whole test program, so the site's cookies go.
+        ClearSiteCookies();
+        PageCommandsE2eTest::TearDown();
+    }
+
+    QString SitePage(const char* path) const {
+        return QStringLiteral("http://zones.test:%1%2").arg(server_.port()).arg(path);
+    }
+    QList<QNetworkCookie> SiteCookies() const {
+        QList<QNetworkCookie> found;
+        for (const QNetworkCookie& c : platform::CookieMirror::instance().Cookies())
+            if (c.domain().contains(QLatin1String("zones.test"))) found << c;
+        return found;
+    }
+    void ClearSiteCookies() {
+        bool done = false;
+        platform::CookieMirror::instance().Delete(SiteCookies(), [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+    // Shows the site page in the active tab and waits until it has loaded.
+    void ShowSite(const char* path) {
+        ActiveTab()->NavigateTab(SitePage(path));
+        PC_WAIT(ActiveUrl() == SitePage(path) && ActiveTab()->LoadState() == 2 &&
+                    !ActiveTab()->IsLoading(),
+                20000);
+    }
+    QString Title() const { return ActiveTab()->TitleText(); }
+    QString ZonePanelText() const {
+        return window_->Bars()->StatusBar()->PanelAt(TStatusBar::ZonePanel)->Text();
+    }
+    // The Security menu's own button; this edition hides it, so it is shown first as an edition
+    // with the whole command set shows it.
+    void ClickSecurityItem(const QStringList& path) {
+        QToolButton* button = ToolButton("tbMenuSecurity");
+        ASSERT_NE(button, nullptr);
+        button->show();
+        ClickMenuItem("tbMenuSecurity", path);
+    }
+    // Chooses the rule's last choice (Disable) or first (Enable) in the privacy settings, the
+    // way a person does with the keyboard, and clicks OK.
+    void SetCookieRules(bool allow) {
+        testsupport::WhenModal<PrivacySettingsDialog>(
+            [allow](PrivacySettingsDialog* dialog) {
+                for (TZoneRule rule : {TZoneRule::Cookies, TZoneRule::SessionCookies}) {
+                    auto* box = dialog->findChild<QComboBox*>(ZoneRulesDialog::RuleBoxName(rule));
+                    ASSERT_NE(box, nullptr);
+                    box->setFocus();
+                    QTest::keyClick(box, allow ? Qt::Key_Home : Qt::Key_End);
+                }
+                auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"));
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            },
+            {5000, 2000});
+        ClickSecurityItem({"pmSecurityPrivacy"});
+    }
+};
+
+TEST_F(ZonesE2eTest, ASitePutIntoRestrictedSitesRunsNoScriptUntilItIsTakenOutAgain) {
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    EXPECT_EQ(ZonePanelText(), QStringLiteral("Local intranet"));
+    ShowSite("/marker");
+    PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
+    EXPECT_EQ(ActiveTab()->Zone(), 3);
+    EXPECT_EQ(ZonePanelText(), QStringLiteral("Internet"));
+
+    ClickSecurityItem({"pmSecurityAddRestricted"});
+    PC_WAIT_EQ(ZonePanelText(), QStringLiteral("Restricted sites"), 5000);
+    EXPECT_EQ(ActiveTab()->Zone(), 4);
+    EXPECT_EQ(window_->Bars()->StatusBar()->PanelAt(TStatusBar::ZonePanel)->ImageIndex(), 4);
+
+    // Loaded again, the page's script does not run.
+    ActiveTab()->NavigateTab(page("/p2"));
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    ShowSite("/marker");
+    EXPECT_EQ(Title(), QStringLiteral("Marker"));
+    // The DMS of the Local intranet still runs its scripts.
+    server_.serve("/dmsscript", R"(<html><head><title>DMS</title></head><body><script>
+        document.title = 'DMS scripted';</script></body></html>)");
+    ActiveTab()->NavigateTab(page("/dmsscript"));
+    PC_WAIT_EQ(Title(), QStringLiteral("DMS scripted"), 20000);
+
+    // Taken out by the menu's remove item, the site is of the Internet again.
+    ShowSite("/marker");
+    ClickSecurityItem({"pmSecurityRemove"});
+    PC_WAIT_EQ(ZonePanelText(), QStringLiteral("Internet"), 5000);
+    ActiveTab()->NavigateTab(page("/p2"));
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    ShowSite("/marker");
+    PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
+}
+
+TEST_F(ZonesE2eTest, InternetZoneScriptingSetToDisableFromTheMenuStopsScripts) {
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    ShowSite("/marker");
+    PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
+    ClickSecurityItem({"pmSecurityScripting", "pmSecurityScriptingDisallow"});
+    ShowSite("/setcookie");
+    ShowSite("/marker");
+    EXPECT_EQ(Title(), QStringLiteral("Marker"));
+    ClickSecurityItem({"pmSecurityScripting", "pmSecurityScriptingAllow"});
+    ShowSite("/setcookie");
+    ShowSite("/marker");
+    PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
+}
+
+TEST_F(ZonesE2eTest, InternetZoneCookiesSetToDisableLeaveTheStoreEmptyAndEnableKeepsThem) {
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    ClearSiteCookies();
+    SetCookieRules(false);
+    if (HasFatalFailure()) return;
+    ShowSite("/setcookie");
+    PC_WAIT(Title().startsWith(QLatin1String("Set:")), 10000);
+    EXPECT_EQ(Title(), QStringLiteral("Set:"));
+    // The page is told it lost cookies.
+    PC_WAIT(ActiveTab()->PrivacyImpacted(), 5000);
+    EXPECT_TRUE(SiteCookies().isEmpty());
+
+    SetCookieRules(true);
+    if (HasFatalFailure()) return;
+    ActiveTab()->NavigateTab(page("/p2"));
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    ShowSite("/setcookie");
+    PC_WAIT(Title().startsWith(QLatin1String("Set:")), 10000);
+    EXPECT_TRUE(Title().contains(QLatin1String("jar=full")));
+    EXPECT_TRUE(Title().contains(QLatin1String("crumb=session")));
+    PC_WAIT(SiteCookies().size() == 2, 5000);
+    EXPECT_FALSE(ActiveTab()->PrivacyImpacted());
+}
+
+TEST_F(ZonesE2eTest, TheCookieReportListsTheCookiesThePageSetAndDeletesThem) {
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    ShowSite("/setcookie");
+    PC_WAIT(Title().contains(QLatin1String("jar=full")), 10000);
+    PC_WAIT(SiteCookies().size() == 2, 5000);
+
+    QStringList shown;
+    QStringList afterDelete = {QStringLiteral("not read")};
+    testsupport::WhenModal<TCookieInfo>(
+        [&](TCookieInfo* dialog) {
+            shown = dialog->Rows();
+            auto* clearAll = dialog->findChild<QPushButton*>(QStringLiteral("ClearAllButton"));
+            ASSERT_NE(clearAll, nullptr);
+            QTest::mouseClick(clearAll, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return dialog->Rows().isEmpty() && clearAll->isEnabled(); }, 10000));
+            afterDelete = dialog->Rows();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CloseButton")),
+                              Qt::LeftButton);
+        },
+        {5000, 2000});
+    ClickSecurityItem({"pmSecurityCookiesReport"});
+    PC_WAIT(!shown.isEmpty(), 10000);
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"crumb=session", "jar=full"}));
+    EXPECT_TRUE(afterDelete.isEmpty()) << afterDelete.join(u'|').toStdString();
+    EXPECT_TRUE(SiteCookies().isEmpty());
+    // The page reads none back either.
+    ActiveTab()->NavigateTab(SitePage("/marker"));
+    PC_WAIT(ActiveUrl() == SitePage("/marker") && ActiveTab()->LoadState() == 2, 20000);
+    server_.serve("/readcookie", R"(<html><head><title>Read</title></head><body><script>
+        document.title = 'Read:' + document.cookie;</script></body></html>)");
+    ShowSite("/readcookie");
+    PC_WAIT(Title().startsWith(QLatin1String("Read:")), 10000);
+    EXPECT_EQ(Title(), QStringLiteral("Read:"));
+}
+
+TEST_F(ZonesE2eTest, ThePrivacyReportListsWhatThePageLoaded) {
+    server_.serve(
+        "/withimage",
+        QStringLiteral(
+            "<html><head><title>Image</title></head><body><img src='http://127.0.0.1:%1/pic.png'>"
+            "</body></html>")
+            .arg(server_.port()));
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    ShowSite("/withimage");
+    QStringList listed;
+    testsupport::WhenModal<PrivacyReportDialog>(
+        [&](PrivacyReportDialog* dialog) {
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("lvPrivacyRecords"));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                listed << list->topLevelItem(i)->text(0);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnClose")),
+                              Qt::LeftButton);
+        },
+        {5000, 2000});
+    ClickSecurityItem({"pmSecurityPrivacyReport"});
+    PC_WAIT(!listed.isEmpty(), 10000);
+    // The page first, then what it loaded, also from another site.
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.first(), SitePage("/withimage"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("http://127.0.0.1:%1/pic.png").arg(server_.port())))
+        << listed.join(u'|').toStdString();
+}
+
+}  // namespace
