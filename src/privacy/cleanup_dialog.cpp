@@ -9,6 +9,7 @@
 
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "platform/engine/stored_data.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ void TfrmCleanUp::Finish() {
         text += QLatin1Char('\n') + FillPlaceholders(Text("CLEANUP", "FailedStatus"),
                                                      {names.join(QStringLiteral(", "))});
     }
+    if (platform::EngineStoredData::current().HasPending())
+        text += QLatin1Char('\n') + Text("CLEANUP", "CacheAtClose");
     lblStatus->setText(text);
     const QList<TCleanUpItem> failed = failed_;
     emit cleanUpDone(failed);

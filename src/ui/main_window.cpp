@@ -14,6 +14,7 @@
 #include "core/string_loader.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
+#include "platform/engine/stored_data.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/system/default_browser.h"
@@ -736,6 +737,8 @@ void TfrmMain::FormDestroy() {
         if (endingSession_ || !o->GetBool(TCVBoolOption::CleanOnClose)) return;
         RunCleanUp(TCleanUpChoice::Remembered(*o), CleanUpTargets());
     });
+    // No page loads any more: what waited for that goes now.
+    Guarded([] { platform::EngineStoredData::current().RemovePending(); });
 }
 
 void TfrmMain::WriteSettings() {

@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QNetworkCookie>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 #include <csignal>
 #include <map>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include "core/folders.h"
+#include "platform/engine/webengine_browser.h"
 #include "platform/ipc/handover.h"
 #include "privacy/cleanup.h"
 #include "privacy/cleanup_dialog.h"
@@ -138,12 +142,18 @@ TEST_F(CleanUpE2eTest, CookiesAndCacheTickedInTheWindowLeaveNoCookieAndAnEmptyCa
     QTest::mouseClick(cleanUp->btnCleanUp, Qt::LeftButton);
     ASSERT_TRUE(done.wait(10000));
     EXPECT_TRUE(done.first().first().value<QList<TCleanUpItem>>().isEmpty());
-    EXPECT_EQ(cleanUp->lblStatus->text().toStdString(), "2 tasks completed successfully");
+    EXPECT_EQ(
+        cleanUp->lblStatus->text().toStdString(),
+        "2 tasks completed successfully\nThe engine's cache is emptied when Brisklet closes.");
 
-    PC_WAIT(CacheEntries(home_.cacheHome()).isEmpty(), 20000);
+    // The cookies are gone at once; the pages go on loading.
     EXPECT_EQ(CookiesSeen().toStdString(), "");
     EXPECT_EQ(server_.requestCookies().last().toStdString(), "");
     EXPECT_EQ(SettingsAndLists(), before);
+    // The cache, once no page loads any more.
+    QTest::mouseClick(cleanUp->btnClose, Qt::LeftButton);
+    window_.reset();
+    PC_WAIT(CacheEntries(home_.cacheHome()).isEmpty(), 20000);
 }
 
 TEST_F(CleanUpE2eTest, WithCleanOnCloseClosingTheWindowRemovesTheRememberedKinds) {
@@ -154,19 +164,21 @@ TEST_F(CleanUpE2eTest, WithCleanOnCloseClosingTheWindowRemovesTheRememberedKinds
     OpenWithCookiesAndCache();
     if (HasFatalFailure()) return;
 
+    QSignalSpy removed(platform::WebEngineBrowser::sharedProfile()->cookieStore(),
+                       &QWebEngineCookieStore::cookieRemoved);
     QSignalSpy closed(window_.get(), &TfrmMain::closed);
     ClickMenuItem("tbMenuFile", {"mnuExit"});
     ASSERT_TRUE(closed.wait(10000));
     window_.reset();
     PC_WAIT(CacheEntries(home_.cacheHome()).isEmpty(), 20000);
-
-    // The next window asks for the DMS page without a cookie.
-    const qsizetype seen = server_.requests().size();
-    window_ = std::make_unique<TfrmMain>();
-    window_->show();
-    PC_WAIT(server_.requests().mid(seen).contains("/"), 30000);
-    const qsizetype home = server_.requests().indexOf("/", seen);
-    EXPECT_EQ(server_.requestCookies().at(home).toStdString(), "");
+    // Both cookies the page set are removed.
+    const auto removedNames = [&removed] {
+        QStringList names;
+        for (const QList<QVariant>& args : removed)
+            names << QString::fromLatin1(args.first().value<QNetworkCookie>().name());
+        return names;
+    };
+    PC_WAIT(removedNames().contains("server") && removedNames().contains("script"), 20000);
 }
 
 // A program folder of the test's own (the program linked into it, so that it takes the folder as

@@ -134,7 +134,7 @@ const char* const kSections[][2] = {
     {"TRANSLATORS", "5"},
     {"URL_BLOCKING", "4"},
     {"POPUPKEEPER", "9"},
-    {"CLEANUP", "19"},  // 17, the note that files are deleted and the failure text
+    {"CLEANUP", "20"},  // 17, the notes that files are deleted and when the cache goes, the failure
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
     {"MAIN", "461"},  // 417, the page context menu's Print item and hint, the page dialogs'
@@ -173,7 +173,7 @@ const QHash<QString, QStringList>& keyLists() {
         {"CLEANUP", QString("Caption,ChooseLabel,ChoosePrompt,Cache,History,Cookies,AutoComplete,"
                             "AutoCompletePasswords,TypedUrls,LastOpenSites,ProcessingStatus,"
                             "CountStatus,DoneStatus,Mode1,Mode2,Mode3,CloseOnDone,DeleteNote,"
-                            "FailedStatus")
+                            "FailedStatus,CacheAtClose")
                         .split(',')},
     };
     return lists;

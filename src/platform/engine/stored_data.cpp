@@ -30,8 +30,14 @@ public:
             QDir cache(WebEngineBrowser::profileCachePath());
             return !cache.exists() || cache.removeRecursively();
         }
-        WebEngineBrowser::sharedProfile()->clearHttpCache();
+        cachePending_ = true;
         return true;
+    }
+    bool HasPending() const override { return cachePending_; }
+    void RemovePending() override {
+        if (!cachePending_ || !WebEngineBrowser::sharedProfileExists()) return;
+        cachePending_ = false;
+        WebEngineBrowser::sharedProfile()->clearHttpCache();
     }
     bool ClearCookies() override {
         if (!WebEngineBrowser::sharedProfileExists())
@@ -46,6 +52,9 @@ public:
         WebEngineBrowser::sharedProfile()->clearAllVisitedLinks();
         return true;
     }
+
+private:
+    bool cachePending_ = false;
 };
 
 EngineStoredData*& Installed() {

@@ -13,12 +13,17 @@ class EngineStoredData {
 public:
     virtual ~EngineStoredData() = default;
 
-    // Every entry of the engine's HTTP cache.
+    // Every entry of the engine's HTTP cache. While the engine runs, its cache is emptied only by
+    // RemovePending(): emptied under running pages, it can stall every later page load.
     virtual bool ClearCache() = 0;
     // Every cookie, session cookies included.
     virtual bool ClearCookies() = 0;
     // The engine's record of visited links (what it colours as visited).
     virtual bool ClearVisitedLinks() = 0;
+    // Whether a removal waits for RemovePending().
+    virtual bool HasPending() const = 0;
+    // Runs the waiting removals; called when no page will load any more (the main window goes).
+    virtual void RemovePending() = 0;
 
     // The process's stored data: the real engine's, unless a ScopedStoredData is installed.
     static EngineStoredData& current();
@@ -39,6 +44,8 @@ public:
         visitedLinks = 0;
         return true;
     }
+    bool HasPending() const override { return false; }
+    void RemovePending() override {}
 
     int cacheEntries = 0;
     int cookies = 0;
