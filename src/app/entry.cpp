@@ -117,6 +117,8 @@ int RunBrisklet(const QStringList& arguments) {
 
     SystemStartupTasks tasks;
     if (!ParseCommandLine(arguments, tasks)) return 0;
+    // A long block list is read and indexed while the rest starts; the first page waits for it.
+    StartUrlBlockingEarly();
 
     // The bus may start Brisklet for a caller; "-RegServer"/"-UnregServer" only do that part.
     if (const auto exitCode = platform::ApplyAutomationRegistration(

@@ -162,6 +162,8 @@ bool LessIgnoringCase(const QString& a, const QString& b) {
 }  // namespace
 
 void SortBlockList(QStringList& lines) {
+    // The program writes the list in this order, so a stored list mostly needs no sorting.
+    if (std::is_sorted(lines.begin(), lines.end(), LessIgnoringCase)) return;
     std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
 }
 
@@ -259,8 +261,10 @@ void ApplyUrlBlocking(const TCVOptions* options) {
     SetUrlBlockingOn(OptionsOr(options)->GetBool(TCVBoolOption::UseUrlBlocking));
 }
 
-void StartUrlBlocking(const TCVOptions* options) {
-    // A long list takes a while to read and index; that happens beside the window being built.
+namespace {
+
+// Reads and indexes the block file on a worker thread.
+void BuildBlockFileInBackground(const TCVOptions* options) {
     BuildInBackground([path = PrepareBlockFile(options)] {
         TListFileState state = TListFileState::Missing;
         QStringList lines = TCVOptions::ReadListFile(path, &state);
@@ -278,6 +282,25 @@ void StartUrlBlocking(const TCVOptions* options) {
         }
         return lines;
     });
+}
+
+// A build started ahead of the window that its StartUrlBlocking has not taken over yet.
+bool& EarlyStartWaiting() {
+    static bool waiting = false;
+    return waiting;
+}
+
+}  // namespace
+
+void StartUrlBlockingEarly(const TCVOptions* options) {
+    BuildBlockFileInBackground(OptionsOr(options));
+    EarlyStartWaiting() = true;
+}
+
+void StartUrlBlocking(const TCVOptions* options) {
+    // A long list takes a while to read and index; that happens beside the window being built,
+    // or from before it when the program's start has already set it going.
+    if (!std::exchange(EarlyStartWaiting(), false)) BuildBlockFileInBackground(OptionsOr(options));
     ApplyUrlBlocking(options);
 }
 

@@ -50,6 +50,10 @@ void ApplyUrlBlocking(const TCVOptions* options = nullptr);
 // and indexed on a worker thread (requests wait for it, as with SetUrlBlockListInBackground); a
 // file that cannot be read gives an empty list and is reported on the program's own thread.
 void StartUrlBlocking(const TCVOptions* options = nullptr);
+// The program's start, before the main window exists: the block file is read and indexed from
+// here on, beside everything else the start does. The next StartUrlBlocking (the window's) takes
+// this build over instead of reading the file again.
+void StartUrlBlockingEarly(const TCVOptions* options = nullptr);
 // The stored total plus this run's blocks, as the block list dialog shows it.
 qint32 UrlBlockTotal(const TCVOptions* options = nullptr);
 // Adds this run's blocks to the stored "BlockCount" (at exit). The run's count starts again at

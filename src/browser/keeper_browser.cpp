@@ -527,7 +527,8 @@ void TKeeperBrowser::ShowProperties() {
 }
 
 void TKeeperBrowser::SetTextSize(int value) {
-    if (engine_->hasDocument()) engine_->setTextSize(pagecommands::ClampTextSize(value));
+    // Passed on as it is: the engine leaves the size alone for a value outside its scale.
+    if (engine_->hasDocument()) engine_->setTextSize(value);
 }
 
 int TKeeperBrowser::GetTextSize() const {

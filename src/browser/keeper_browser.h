@@ -83,7 +83,7 @@ public:
     void SaveAs();
     // A small dialog with the page's title, address, type and security.
     void ShowProperties();
-    // Text size on the scale 0..4; values outside it become the nearest step.
+    // Text size on the scale 0..4; a value outside it leaves the size as it is.
     void SetTextSize(int value);
     // 2 when nothing has been loaded.
     int GetTextSize() const;

@@ -67,8 +67,11 @@ bool TKeyFilter::PageKeepsEditingKeys() const {
 }
 
 void TKeyFilter::TriggerAction(const char* name) {
-    QAction* action = window_->findChild<QAction*>(QString::fromLatin1(name));
-    if (action && action->isEnabled()) action->trigger();
+    // The key runs the item's command itself: the item may be hidden in this edition (a hidden
+    // action refuses to trigger) or still show the state its menu gave it when it last opened.
+    // The commands check what they need when they run.
+    if (QAction* action = window_->findChild<QAction*>(QString::fromLatin1(name)))
+        emit action->triggered(action->isChecked());
 }
 
 void TKeyFilter::OpenMenuBarMenu(const char* button, const char* menu) {
@@ -191,7 +194,11 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
             *command = [this] { TriggerAction("mnuFavoritesOrganize"); };
             return Verdict::Run;
         case Qt::Key_D:
-            *command = [this] { TriggerAction("mnuFavoritesAdd"); };
+            // As the Favorites menu offers it: not for the home tab's page.
+            *command = [this] {
+                const TBrowserTab* tab = tabs_->ActiveTab();
+                if (tab && !tab->IsHomeTab()) TriggerAction("mnuFavoritesAdd");
+            };
             return Verdict::Run;
         case Qt::Key_F:
             *command = [this] { TriggerAction("pmEditFind"); };

@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
+#include "favorites/favorites_menu.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
 #include "platform/engine/stored_data.h"
@@ -208,6 +209,7 @@ void TfrmMain::FormCreate() {
     WireBlocking();
     new TPageCommands(this);
     views_ = new TViewCommands(this);
+    favorites_ = new TFavoritesMenu(this);
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);
@@ -641,13 +643,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(0, this, &TfrmMain::RunCloseQuery);
 }
 
+bool TfrmMain::FindDownloadDialog() const {
+    return downloads_ && downloads_->count() > 0;
+}
+
 void TfrmMain::RunCloseQuery() {
     if (endingSession_) {
         FinishCloseQuery(true);
         return;
     }
     bool mayClose = true;
-    if (downloads_->activeCount() > 0) {
+    if (FindDownloadDialog()) {
         const TConfirmResult answer = ShowConfirm(
             this, font(), Text("GLOBAL", "DownloadersFound"), Text("GLOBAL", "DownloadersFound"),
             Text("GLOBAL", "DownloadersFoundPrompt"), Text("GLOBAL", "Yes"), Text("GLOBAL", "No"),

@@ -19,6 +19,7 @@ class TCVPageControl;
 class TEngineDisplay;
 class TAutoRefresh;
 class TClosedTabs;
+class TFavoritesMenu;
 class TKeyFilter;
 class TMailCommands;
 class TTabManager;
@@ -99,6 +100,9 @@ public:
     // Set when the session ends: the window then closes without questions.
     void SetEndingSession(bool ending) { endingSession_ = ending; }
     bool IsClosingRunning() const { return closeQueryRunning_; }
+    // True while a download of the engine is not settled: still arriving, or complete but
+    // still waiting in its save dialog for a place. Closing now would lose it.
+    bool FindDownloadDialog() const;
 
     void ShowAbout();
     // The engine's version the About box names (supplied by whoever knows the engine).
@@ -126,6 +130,8 @@ public:
     TKeyFilter* KeyFilter() const { return keyFilter_; }
     // The security zones, the Security menu and the security and privacy dialogs.
     TSecurityCommands* Security() const { return security_; }
+    // The Favorites menu, the links bar and the floating favorites window.
+    TFavoritesMenu* Favorites() const { return favorites_; }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -228,6 +234,7 @@ private:
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
     TSecurityCommands* security_ = nullptr;
+    TFavoritesMenu* favorites_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     QPointer<TfrmCleanUp> cleanUpWindow_;
     PageIconCache iconCache_;

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/page_commands.h"
 #include "browser/page_dialogs.h"
+#include "core/folders.h"
+#include "favorites/organize_favorites_dialog.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/cleanup_dialog.h"
@@ -68,7 +71,19 @@ struct Effect {
     const char* page;
     std::function<void(Fixture*)> prepare;
     std::function<bool(Fixture*)> happened;
+    // Run once the command was reached, before its effect is looked for.
+    std::function<void(Fixture*)> after = {};
 };
+
+// The menu of that name shows as its menu-bar button's click shows it; it is closed once seen.
+std::function<bool(Fixture*)> MenuOpens(const char* name) {
+    return [name](Fixture*) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->objectName() != QLatin1String(name)) return false;
+        menu->close();
+        return true;
+    };
+}
 
 QWidget* VisibleDialog() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -136,6 +151,12 @@ protected:
             });
             window.getSelection().selectAllChildren(document.getElementById('t'));
             </script></body></html>)");
+        // The keys page lists the keys that reach it in its title.
+        server_.serve("/keys", R"(<html><head><title>Keys</title></head><body><script>
+            document.addEventListener('keydown', function (e) {
+              if (['Control', 'Shift', 'Alt', 'Meta'].indexOf(e.key) < 0)
+                document.title += ' ' + e.key.toLowerCase();
+            });</script></body></html>)");
         // The field page tells the field's value in its title.
         server_.serve("/field", R"(<html><head><title>Field</title></head><body>
             <input id='f' value='field words'><script>
@@ -281,6 +302,30 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
         {"keyCtrlUp", QKeySequence(Qt::CTRL | Qt::Key_Up)},
         {"keyCtrlDown", QKeySequence(Qt::CTRL | Qt::Key_Down)},
         {"keyAltF", QKeySequence(Qt::ALT | Qt::Key_F)},
+        {"keyAltA", QKeySequence(Qt::ALT | Qt::Key_A)},
+        {"keyAltE", QKeySequence(Qt::ALT | Qt::Key_E)},
+        {"keyAltH", QKeySequence(Qt::ALT | Qt::Key_H)},
+        {"keyAltM", QKeySequence(Qt::ALT | Qt::Key_M)},
+        {"keyAltS", QKeySequence(Qt::ALT | Qt::Key_S)},
+        {"keyAltV", QKeySequence(Qt::ALT | Qt::Key_V)},
+        {"keyAltHome", QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {"keyCtrlB", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"keyCtrlD", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"keyCtrlP", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"keyCtrlShiftS", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        // The keyboard's browser and application keys.
+        {"keyBack", QKeySequence(Qt::Key_Back)},
+        {"keyForward", QKeySequence(Qt::Key_Forward)},
+        {"keyRefresh", QKeySequence(Qt::Key_Refresh)},
+        {"keyReload", QKeySequence(Qt::Key_Reload)},
+        {"keyHomePage", QKeySequence(Qt::Key_HomePage)},
+        {"keyHelp", QKeySequence(Qt::Key_Help)},
+        {"keyFind", QKeySequence(Qt::Key_Find)},
+        {"keyNew", QKeySequence(Qt::Key_New)},
+        {"keyOpen", QKeySequence(Qt::Key_Open)},
+        {"keyClose", QKeySequence(Qt::Key_Close)},
+        {"keySave", QKeySequence(Qt::Key_Save)},
+        {"keyPrinter", QKeySequence(Qt::Key_Printer)},
     };
     for (const auto& [name, keys] : windowKeys)
         add({Road::Key, QString::fromLatin1(name), {}, {}, keys});
@@ -290,6 +335,20 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
         if (panel && panel->isVisible() && panel->width() > 0)
             add({Road::Panel, panel->objectName(), {}, {}, {}});
     }
+    // Keys the window swallows so that the page does not act on them either.
+    const QKeySequence swallowed[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_E),  QKeySequence(Qt::CTRL | Qt::Key_G),
+        QKeySequence(Qt::CTRL | Qt::Key_H),  QKeySequence(Qt::CTRL | Qt::Key_I),
+        QKeySequence(Qt::CTRL | Qt::Key_L),  QKeySequence(Qt::CTRL | Qt::Key_M),
+        QKeySequence(Qt::CTRL | Qt::Key_N),  QKeySequence(Qt::CTRL | Qt::Key_O),
+        QKeySequence(Qt::CTRL | Qt::Key_T),  QKeySequence(Qt::CTRL | Qt::Key_F3),
+        QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_S),
+        QKeySequence(Qt::ALT | Qt::Key_D),   QKeySequence(Qt::ALT | Qt::Key_R),
+        QKeySequence(Qt::ALT | Qt::Key_T),   QKeySequence(Qt::Key_Search),
+        QKeySequence(Qt::Key_Favorites),
+    };
+    for (const QKeySequence& keys : swallowed)
+        add({Road::Key, QStringLiteral("keySwallowed"), {}, {}, keys});
     // Items of the menus whose buttons the window hides, reached through the menu bar's
     // chevron in a narrow window.
     for (const char* name : {"mnuToolsCleanUp"})
@@ -343,16 +402,40 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 3; }}},
         {"keyCtrlDown",
          {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 1; }}},
-        // The File menu opens as its button's click opens it; it is closed here once seen.
-        {"keyAltF",
+        // The Alt keys open their menus as their buttons' clicks open them.
+        {"keyAltF", {"/p1", {}, MenuOpens("pmFile")}},
+        {"keyAltA", {"/p1", {}, MenuOpens("pmFavorites")}},
+        {"keyAltE", {"/p1", {}, MenuOpens("pmEdit")}},
+        {"keyAltH", {"/p1", {}, MenuOpens("pmHelp")}},
+        {"keyAltM", {"/p1", {}, MenuOpens("pmKeeperGroupsPopup")}},
+        {"keyAltS", {"/p1", {}, MenuOpens("pmTabs")}},
+        {"keyAltV", {"/p1", {}, MenuOpens("pmView")}},
+        // The engine's home page in the active tab.
+        {"keyAltHome",
          {"/p1",
           {},
-          [](Fixture*) {
-              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-              if (!menu || menu->objectName() != QLatin1String("pmFile")) return false;
-              menu->close();
-              return true;
+          [](Fixture* f) {
+              return f->ActiveUrl() == platform::BrowserEngine::homePage() &&
+                     !f->ActiveTab()->IsLoading();
           }}},
+        {"keyNew",
+         {"/p1",
+          {},
+          [](Fixture* f) {
+              return f->TabCount() == 2 && f->ActiveUrl() == QLatin1String("about:blank");
+          }}},
+        // The page never sees the key, though it sees the one typed next.
+        {"keySwallowed",
+         {"/keys",
+          [](Fixture* f) {
+              // A fresh copy of the page: nothing typed into it yet.
+              auto* t = static_cast<CommandTableE2eTest*>(f);
+              t->Show("/p1");
+              t->Show("/keys");
+              PC_WAIT(Title(f) == QLatin1String("Keys"), 10000);
+          },
+          [](Fixture* f) { return Title(f) == QLatin1String("Keys z"); },
+          [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->TypeIntoPage(Qt::Key_Z, {}); }}},
         {"pmEditCopy",
          {"/selected",
           [](Fixture*) { QGuiApplication::clipboard()->setText(QStringLiteral("before")); },
@@ -431,6 +514,15 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"mnuToolsCleanUp", {"/p1", {}, [](Fixture*) { return Shows<TfrmCleanUp>(); }}},
         {"mnuFavoritesAdd",
          {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
+        {"mnuFavoritesOrganize",
+         {"/p1", {}, [](Fixture*) { return Shows<TOrganizeFavoritesDialog>(); }}},
+        // The favorite put into the favorites folder before the window opened.
+        {"miFavorite",
+         {"/p1", [](Fixture* f) { static_cast<CommandTableE2eTest*>(f)->LogOn(); },
+          [](Fixture* f) {
+              return f->TabCount() == 2 &&
+                     f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p3");
+          }}},
         // The view commands ask or explain in a box of their own.
         {"pmAddToKeeperGroup", {"/p1", secondTab, aBoxOpens}},
         {"pmAmbixGroupSaveAs2", {"/p1", secondTab, aBoxOpens}},
@@ -438,6 +530,10 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmAmbixGroups", {"/p1", {}, aBoxOpens}},
         {"sbStatusPanel5", {"/p1", {}, [](Fixture*) { return Shows<SecuritySettingsDialog>(); }}},
         {"sbStatusPanel3", {"/p1", {}, [](Fixture*) { return Shows<PrivacyReportDialog>(); }}},
+        // Save as and Open ask in a dialog of their own.
+        {"keyCtrlShiftS", {"/p1", {}, aBoxOpens}},
+        {"keySave", {"/p1", {}, aBoxOpens}},
+        {"keyOpen", {"/p1", {}, aBoxOpens}},
     };
     // Commands with the same effect as another one.
     const std::map<std::string, std::string> sameAs = {
@@ -450,6 +546,16 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmFileClose", "tbClose"},
         {"keyCtrlK", "pmFileCloseAllKeepCurrent"},
         {"keyCtrlR", "tbRefresh"},
+        {"keyCtrlD", "mnuFavoritesAdd"},
+        {"keyCtrlP", "pmFilePrint"},
+        {"keyBack", "tbBack"},
+        {"keyForward", "tbForward"},
+        {"keyRefresh", "tbRefresh"},
+        {"keyReload", "tbRefresh"},
+        {"keyHomePage", "keyAltHome"},
+        {"keyFind", "pmEditFind"},
+        {"keyClose", "tbClose"},
+        {"keyPrinter", "pmFilePrint"},
         {"tbCloseAll", "pmFileCloseAllCloseAll"},
         {"pmCloseAllCloseAll", "pmFileCloseAllCloseAll"},
         {"pmCloseAllKeepCurrent", "pmFileCloseAllKeepCurrent"},
@@ -459,6 +565,8 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"tbPaste", "pmEditPaste"},
         {"tbFind", "pmEditFind"},
         {"tbAddFavorite", "mnuFavoritesAdd"},
+        {"keyCtrlD", "mnuFavoritesAdd"},
+        {"keyCtrlB", "mnuFavoritesOrganize"},
         {"mnuFileSendKeeperGroup", "pmAmbixGroups"},
         {"pmMailSendKeeperGroup", "pmAmbixGroups"},
     };
@@ -469,6 +577,10 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          "closes the whole window; MainWindowTest.TheShutdownQuestionAndItsCheckBox and "
          "MainWindowE2eTest cover closing"},
         {"pmHelpTopics", "opens the help file, which this edition does not install"},
+        {"keyHelp", "pmHelpTopics: opens the help file, which this edition does not install"},
+        {"keyCtrlB",
+         "mnuFavoritesOrganize, which has no handler yet; KeysProcessTest."
+         "CtrlBMakesEditableTextBoldAndIsKeptFromOtherPages proves the page never sees it"},
         {"pmNavBack/*",
          "history entries: PageCommandsE2eTest."
          "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
@@ -476,12 +588,11 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          "history entries: PageCommandsE2eTest."
          "TheBackDropDownListsTheVisitedPagesAndGoesToTheChosenOne"},
         {"pmTabs/*", "tab list: TabManagerTest.TheTabsMenuNumbersTheFirstNineAndIndentsTheRest"},
-        {"mnuFavoritesOrganize",
-         "the favorites organiser is not built in this program yet: the item has no handler"},
-        {"miOpenAll",
-         "opening all favorites is not built in this program yet: the item has no handler"},
     };
 
+    // One favorite, so the Favorites menu lists one.
+    ASSERT_TRUE(pagecommands::WriteInternetShortcut(GetFavoritesFolder() + "Command table.url",
+                                                    page("/p3")));
     ASSERT_TRUE(OpenWindowOn("/p1"));
     // A second tab with a page behind it makes the commands for tabs other than the home tab,
     // and Back, reachable too.
@@ -523,6 +634,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         });
         poll.start(20);
         Reach(road);
+        if (effect.after) effect.after(this);
         if (!QTest::qWaitFor([&] { return seen; }, 20000))
             ADD_FAILURE() << road.Describe().toStdString() << " had no visible effect";
         poll.stop();

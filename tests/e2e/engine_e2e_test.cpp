@@ -308,8 +308,12 @@ TEST_F(EngineE2ETest, TextSizeRoundTrip) {
     browser.setTextSize(4);
     EXPECT_EQ(browser.textSize(), 4);
     EXPECT_DOUBLE_EQ(browser.page()->zoomFactor(), 1.5);
-    browser.setTextSize(-1);
-    EXPECT_EQ(browser.textSize(), 0);
+    // Outside the scale: the page keeps its size.
+    for (const int outside : {-1, 5}) {
+        browser.setTextSize(outside);
+        EXPECT_EQ(browser.textSize(), 4) << outside;
+        EXPECT_DOUBLE_EQ(browser.page()->zoomFactor(), 1.5) << outside;
+    }
 }
 
 TEST_F(EngineE2ETest, CloseRequestWithoutUnloadQuestionLetsThePageGo) {

@@ -124,7 +124,11 @@ public:
         QWidget* input = PageInput();
         ASSERT_NE(input, nullptr);
         PC_WAIT(input->hasFocus(), 5000);
-        QTest::keyClick(input, key, modifiers);
+        // The keyboard's browser and application keys type no text.
+        if (key >= Qt::Key_Back)
+            QTest::sendKeyEvent(QTest::Click, input, key, QString(), modifiers);
+        else
+            QTest::keyClick(input, key, modifiers);
     }
 
     // Clicks the page (its whole area is a link) until the tab shows `path`. A busy machine may

@@ -646,6 +646,21 @@ TEST_F(BarsTest, StatusPanelsStartWithTheirDesignWidths) {
     EXPECT_EQ(bars_->StatusBar()->StatusText(TStatusBar::PrivacyPanel), Main("PrivacyReportHint"));
 }
 
+TEST_F(BarsTest, ShownPanelsSitWholeInsideTheStatusBar) {
+    ShowReduced(900);
+    TStatusBar* status = bars_->StatusBar();
+    bars_->ShowZone(1, "Local intranet");
+    status->PanelAt(TStatusBar::PrivacyPanel)->SetPanelWidth(22);
+    QTRY_VERIFY_WITH_TIMEOUT(status->PanelAt(TStatusBar::PrivacyPanel)->isVisible(), 5000);
+    for (int i : {TStatusBar::PrivacyPanel, TStatusBar::ProgressPanel, TStatusBar::ZonePanel}) {
+        SCOPED_TRACE(i);
+        const TStatusPanel* panel = status->PanelAt(i);
+        EXPECT_EQ(panel->width(), panel->PanelWidth());
+        EXPECT_GE(panel->geometry().left(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->geometry().right() <= status->width() - 1, 2000);
+    }
+}
+
 TEST(BarsProgress, PercentOfTheActiveTabsDownload) {
     const struct {
         qint64 current, maximum;

@@ -12,7 +12,10 @@
 
 #include <functional>
 
+#include "browser/page_dialogs.h"
+#include "favorites/organize_favorites_dialog.h"
 #include "main_window_fixture.h"
+#include "support/modal_dialogs.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/status_bar.h"
 #include "ui/bars/top_panel.h"
@@ -60,6 +63,7 @@ protected:
         WAIT_FOR((Home()->CurrentURL()) == ("http://dms.example"));
         window_->SetLoggedOn(true);
         window_->activateWindow();
+        window_->activateWindow();
         QApplication::setActiveWindow(window_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -81,7 +85,11 @@ protected:
     void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         if (!target) target = window_.get();
-        QTest::keyClick(target, Qt::Key(key), modifiers);
+        // The keyboard's browser and application keys type no text.
+        if (key >= Qt::Key_Back)
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(), modifiers);
+        else
+            QTest::keyClick(target, Qt::Key(key), modifiers);
     }
     // The Reopen submenu as it opens.
     QMenu* OpenReopenMenu() {
@@ -271,8 +279,21 @@ TEST_F(ClosedTabsKeysTest, CtrlKeysWithAndWithoutEditableContent) {
             recorder.keys.clear();
             organizeSpy.clear();
             const int refreshes = engine->refreshCount();
+            // Ctrl+B opens the favorites organiser; it is closed again as soon as it shows.
+            if (c.key == Qt::Key_B && expected == Runs) {
+                testsupport::WhenModal<TOrganizeFavoritesDialog>(
+                    [](TOrganizeFavoritesDialog* dialog) { dialog->reject(); });
+            }
+            QWidget* focused = QApplication::focusWidget();
             Type(c.key, c.mods);
             QTest::qWait(20);
+            if (c.key == Qt::Key_B && expected == Runs) {
+                // The window and the page take the keyboard again once the organiser closed.
+                WAIT_FOR(!QApplication::activeModalWidget());
+                QApplication::setActiveWindow(window_.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+                if (focused) focused->setFocus();
+            }
             EXPECT_EQ(!recorder.keys.isEmpty(), expected == ToPage);
             if (c.key == Qt::Key_B) {
                 EXPECT_EQ(organizeSpy.count(), expected == Runs ? 1 : 0);
@@ -309,15 +330,20 @@ TEST_F(ClosedTabsKeysTest, TabKeysCloseAllButThisAndTextSize) {
     // Text size.
     FocusPage(c);
     EngineOf(c)->setTextSize(2);
+    // Past either end the next value is still passed on; the page keeps its size.
     const struct {
         int key;
         int times;
         int size;
-    } sizes[] = {
-        {Qt::Key_Up, 1, 3}, {Qt::Key_Up, 3, 4}, {Qt::Key_Down, 1, 3}, {Qt::Key_Down, 5, 0}};
+        int asked;
+    } sizes[] = {{Qt::Key_Up, 1, 3, 3},
+                 {Qt::Key_Up, 3, 4, 5},
+                 {Qt::Key_Down, 1, 3, 3},
+                 {Qt::Key_Down, 5, 0, -1}};
     for (const auto& s : sizes) {
         for (int i = 0; i < s.times; ++i) Type(s.key, Qt::ControlModifier);
         WAIT_FOR((c->GetTextSize()) == (s.size));
+        EXPECT_EQ(EngineOf(c)->lastTextSizeAsked(), s.asked);
     }
 
     Tabs()->ActivateTab(b);
@@ -364,6 +390,59 @@ TEST_F(ClosedTabsKeysTest, AltKeysOpenTheirMenus) {
     }
 }
 
+// The keys reach their commands whatever the menus show: Ctrl+D adds any page but the home
+// tab's, even when the Favorites menu last opened on the home tab and greyed its item; Ctrl+Shift+S
+// and the keyboard's Save key save the page although this edition hides File > Save As.
+TEST_F(ClosedTabsKeysTest, KeysReachCommandsTheMenusHideOrLastShowedDisabled) {
+    const auto visible = [](const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QAction* saveAs = window_->Bars()->action(QStringLiteral("pmFileSaveAs"));
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_FALSE(saveAs->isVisible());
+
+    // The Favorites menu, opened and closed on the home tab, greys "Add to Favorites".
+    FocusPage(Home());
+    QMenu* favorites = window_->Bars()->menu(QStringLiteral("pmFavorites"));
+    ASSERT_NE(favorites, nullptr);
+    favorites->popup(window_->mapToGlobal(QPoint(30, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(favorites));
+    CloseMenu(favorites);
+    EXPECT_FALSE(window_->Bars()->action(QStringLiteral("mnuFavoritesAdd"))->isEnabled());
+    Type(Qt::Key_D, Qt::ControlModifier);
+    QTest::qWait(30);
+    EXPECT_EQ(window_->findChild<AddFavoriteDialog*>(), nullptr);
+
+    OpenTitled("http://x.example/page", "Page");
+    Type(Qt::Key_D, Qt::ControlModifier);
+    WAIT_FOR(window_->findChild<AddFavoriteDialog*>() &&
+             window_->findChild<AddFavoriteDialog*>()->isVisible());
+    window_->findChild<AddFavoriteDialog*>()->close();
+    WAIT_FOR(!window_->findChild<AddFavoriteDialog*>());
+    // Back in the window, as after any dialog.
+    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } saves[] = {{Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Save, {}}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.key);
+        FocusPage(Tabs()->ActiveTab());
+        Type(save.key, save.modifiers);
+        WAIT_FOR(visible("dlgSaveAs"));
+        visible("dlgSaveAs")->close();
+        WAIT_FOR(!visible("dlgSaveAs"));
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+}
+
 // The keyboard's Back and Forward keys and the mouse's Back and Forward buttons move the active
 // tab through its history once per press, also with the focus in the tab strip.
 TEST_F(ClosedTabsKeysTest, BackAndForwardKeysAndMouseButtons) {
@@ -402,6 +481,7 @@ TEST_F(ClosedTabsKeysTest, ThePageGetsTheFocusBackWhenTheWindowIsActivatedAgain)
     QApplication::setActiveWindow(&other);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     // Back to the main window: its page has the keyboard, not the strip.
+    window_->activateWindow();
     window_->activateWindow();
     QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

@@ -500,12 +500,12 @@ TEST_F(KeeperBrowserTest, EditCommandsGoToThePageWithTheFocus) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Engine()->widget()->hasFocus(); }));
 }
 
-TEST_F(KeeperBrowserTest, TextSizeRoundTripIsClamped) {
+TEST_F(KeeperBrowserTest, TextSizeOutsideTheScaleLeavesTheSizeAsItIs) {
     browser_->NavigateTo(Page(1));
     struct Case {
         int set, get;
     };
-    const Case cases[] = {{4, 4}, {0, 0}, {3, 3}, {9, 4}, {-2, 0}};
+    const Case cases[] = {{4, 4}, {0, 0}, {3, 3}, {9, 3}, {-2, 3}, {5, 3}, {1, 1}};
     for (const Case& c : cases) {
         browser_->SetTextSize(c.set);
         EXPECT_EQ(browser_->GetTextSize(), c.get) << c.set;

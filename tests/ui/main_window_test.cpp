@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace mainwindowtest;
 
 namespace {
@@ -286,6 +288,57 @@ TEST_F(MainWindowTest, ARunningDownloadIsAskedAboutBeforeClosing) {
     EXPECT_EQ(saved.readAll(), "%PDF-1.4 test");
     EXPECT_FALSE(QFile::exists(dir.filePath("partial")));
     EXPECT_EQ(window_->Downloads()->activeCount(), 0);
+}
+
+// A download is asked about until it has its place: while it arrives, and once complete while
+// its save dialog still waits; when it is saved the window closes without the question.
+TEST_F(MainWindowTest, ADownloadIsAskedAboutUntilItIsSaved) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::ConfirmShutdown, false);
+    Open();
+    QTemporaryDir dir;
+    auto* download = new platform::ScriptedDownload("http://dms.example/list.csv", "list.csv",
+                                                    dir.filePath("partial"));
+    QPointer<platform::ScriptedDownload> guard(download);
+    window_->Downloads()->Add(download);
+    QPointer<QFileDialog> dialog =
+        window_->findChild<QFileDialog*>(DownloadManager::kSaveDialogName);
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy closed(window_.get(), &TfrmMain::closed);
+
+    struct Stage {
+        const char* what;
+        std::function<void()> reach;
+        bool asked;
+    };
+    const Stage stages[] = {
+        {"arriving", [] {}, true},
+        {"complete, its place not chosen yet", [&] { guard->scriptComplete("a;b"); }, true},
+        {"saved",
+         [&] {
+             dialog->selectFile(dir.filePath("list.csv"));
+             static_cast<QDialog*>(dialog.data())->accept();
+         },
+         false},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.what);
+        stage.reach();
+        EXPECT_EQ(window_->FindDownloadDialog(), stage.asked);
+        ConfirmAnswerer answer(false, false);
+        window_->close();
+        if (stage.asked) {
+            QTRY_COMPARE(answer.answered, 1);
+            EXPECT_EQ(answer.caption, "Downloads in Progress");
+            QTRY_VERIFY(!window_->IsClosingRunning());
+            EXPECT_TRUE(closed.isEmpty());
+            EXPECT_TRUE(window_->isVisible());
+        } else {
+            QTRY_COMPARE(closed.size(), 1);
+            EXPECT_EQ(answer.answered, 0);
+        }
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir.filePath("list.csv")), QByteArray("a;b"));
 }
 
 TEST_F(MainWindowTest, ARefusedDownloadStopsAndLeavesNothing) {

@@ -287,7 +287,7 @@ TEST_F(ScriptedBrowserTest, CloseRequestIsAnsweredLater) {
     EXPECT_TRUE(answers.takeFirst().at(0).toBool());
 }
 
-TEST_F(ScriptedBrowserTest, TextSizeNeedsADocumentAndIsClamped) {
+TEST_F(ScriptedBrowserTest, TextSizeNeedsADocumentAndIgnoresValuesOutsideTheScale) {
     ScriptedBrowser browser;
     browser.setTextSize(4);
     EXPECT_EQ(browser.textSize(), 2);  // nothing loaded yet
@@ -295,10 +295,11 @@ TEST_F(ScriptedBrowserTest, TextSizeNeedsADocumentAndIsClamped) {
     struct {
         int set;
         int get;
-    } cases[] = {{4, 4}, {0, 0}, {-3, 0}, {9, 4}, {2, 2}};
+    } cases[] = {{4, 4}, {5, 4}, {0, 0}, {-3, 0}, {9, 0}, {2, 2}};
     for (const auto& c : cases) {
         browser.setTextSize(c.set);
         EXPECT_EQ(browser.textSize(), c.get) << c.set;
+        EXPECT_EQ(browser.lastTextSizeAsked(), c.set);
     }
 }
 

@@ -137,14 +137,15 @@ const char* const kSections[][2] = {
     {"CLEANUP", "20"},  // 17, the notes that files are deleted and when the cache goes, the failure
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "461"},  // 417, the page context menu's Print item and hint, the page dialogs'
+    {"MAIN", "473"},  // 417, the page context menu's Print item and hint, the page dialogs'
                       // texts, the save failures of views and lists, the security and
                       // privacy settings and privacy report dialogs' texts, the
                       // engine settings dialog's script debugger box, the read failure of
                       // lists and the save failure of settings, the notice that no other
                       // browser could be started, the settings files set aside, kept in
                       // place, unreadable or not writable, files refused and the refusal
-                      // of a script address, the administrator's settings file left out
+                      // of a script address, the administrator's settings file left out,
+                      // the favorites organiser, import, export and links menu texts
 };
 
 const QHash<QString, QStringList>& keyLists() {

@@ -127,6 +127,37 @@ TEST_F(UrlBlockerTest, RequestsBeforeTheStoredListIsReadyWaitForItAndAreChecked)
     EXPECT_EQ(GetUrlsBlockedThisRun(), 2);
 }
 
+TEST_F(UrlBlockerTest, AStartAheadOfTheWindowIsTakenOverByTheWindowsStart) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "early.host\r\n");
+    SetUrlBlockingOn(true);
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlockingEarly(&options);
+    // A request made while that list is built waits for it.
+    auto early =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://early.host/"); });
+    EXPECT_EQ(early.wait_for(300ms), std::future_status::timeout) << "answered unchecked";
+    HoldUrlBlockListBuildsForTesting(false);
+    ASSERT_EQ(early.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(early.get());
+
+    // The window's start uses the list read ahead of it (the file is not read again) and applies
+    // the stored switch.
+    writeFile(BlockFilePath(&options), "later.host\r\n");
+    options.SetBool(TCVBoolOption::UseUrlBlocking, true);
+    SetUrlBlockingOn(false);
+    StartUrlBlocking(&options);
+    EXPECT_TRUE(UrlBlockingOn());
+    EXPECT_EQ(UrlBlockList(), QStringList({"early.host"}));
+    EXPECT_TRUE(BlockUrlRequest("http://early.host/"));
+
+    // A later window's start reads the file again.
+    StartUrlBlocking(&options);
+    EXPECT_EQ(UrlBlockList(), QStringList({"later.host"}));
+    EXPECT_TRUE(BlockUrlRequest("http://later.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://early.host/"));
+}
+
 TEST_F(UrlBlockerTest, AnUnreadableStoredListIsToldOnTheProgramsThreadAndLeftAlone) {
     QStringList told;
     TCVOptions::SetFailureReporter([&](const QString& message) {
@@ -403,6 +434,9 @@ TEST(SortBlockListTest, OrdersAsTheCaseBlindComparisonDoes) {
         std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
             return a.compare(b, Qt::CaseInsensitive) < 0;
         });
+        SortBlockList(lines);
+        ASSERT_EQ(lines, expected);
+        // A list in that order already (as the program stores it) keeps it, equal lines too.
         SortBlockList(lines);
         ASSERT_EQ(lines, expected);
     }

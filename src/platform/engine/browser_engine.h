@@ -163,7 +163,7 @@ public:
     virtual bool goHistory(int delta) = 0;
 
     // Text size on the five-step scale 0..4; 2 is normal and the answer before any document.
-    // Values outside the scale are clamped to the nearest step.
+    // A value outside the scale is ignored: the text keeps its size.
     virtual int textSize() const = 0;
     virtual void setTextSize(int level) = 0;
 

@@ -232,7 +232,8 @@ void ScriptedBrowser::stop() {
 }
 
 void ScriptedBrowser::setTextSize(int level) {
-    if (hasDocument_) textSize_ = std::clamp(level, 0, 4);
+    lastTextSizeAsked_ = level;
+    if (hasDocument_ && level >= 0 && level <= 4) textSize_ = level;
 }
 
 void ScriptedBrowser::editCommand(EditCommand command) {

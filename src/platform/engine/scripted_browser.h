@@ -121,6 +121,8 @@ public:
 
     int textSize() const override { return hasDocument_ ? textSize_ : 2; }
     void setTextSize(int level) override;
+    // The last value asked for, in range or not.
+    int lastTextSizeAsked() const { return lastTextSizeAsked_; }
 
     void editCommand(EditCommand command) override;
     bool isEditCommandEnabled(EditCommand command) const override;
@@ -167,6 +169,7 @@ private:
     ReadyState readyState_ = ReadyState::Uninitialized;
     int frameCount_ = 0;
     int textSize_ = 2;
+    int lastTextSizeAsked_ = -1;
     FocusState focus_;
     QString html_;
     QHash<int, bool> editEnabled_;

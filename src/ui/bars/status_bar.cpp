@@ -59,11 +59,14 @@ void TStatusPanel::SetImageIndex(int index) {
 void TStatusPanel::SetPanelWidth(int width) {
     width_ = width;
     if (width < 0) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
         setVisible(true);
         return;
     }
+    // A panel of its own width claims it from the layout; only the text panel gives way.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setFixedWidth(width);
     setVisible(width > 0);
 }

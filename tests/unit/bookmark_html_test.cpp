@@ -1,0 +1,120 @@
+// Reading bookmark files as browsers write them, and as damaged ones come.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "favorites/bookmark_html.h"
+
+using favorites::ParseBookmarkHtml;
+using favorites::TBookmarkNode;
+
+namespace {
+
+// The tree as one line: folders as "name[...]", links as "title=url", separators as "-".
+QString Shape(const TBookmarkNode& node) {
+    QStringList parts;
+    for (const TBookmarkNode& child : node.children) {
+        switch (child.kind) {
+            case TBookmarkNode::Kind::Separator:
+                parts << QStringLiteral("-");
+                break;
+            case TBookmarkNode::Kind::Link:
+                parts << child.title + u'=' + child.url;
+                break;
+            case TBookmarkNode::Kind::Folder:
+                parts << child.title + u'[' + Shape(child) + u']';
+                break;
+        }
+    }
+    return parts.join(u',');
+}
+
+TEST(BookmarkHtmlTest, ReadsTheTreeOfTheFormatsBrowsersWriteAndOfDamagedFiles) {
+    struct Case {
+        const char* what;
+        const char* html;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"nested folders and a separator",
+         "<DL><p><DT><H3>A</H3><DL><p><DT><A HREF=\"http://x/\">X</A><HR><DT><H3>B</H3><DL><p>"
+         "<DT><A HREF='http://y/'>Y</A></DL><p></DL><p><DT><A HREF=http://z/>Z</A></DL>",
+         "A[X=http://x/,-,B[Y=http://y/]],Z=http://z/"},
+        {"entities in names and addresses",
+         "<DL><DT><A HREF=\"http://a/?x=1&amp;y=2\">Tom &amp; Jerry&#39;s &lt;b&gt; "
+         "&#x263a;</A></DL>",
+         "Tom & Jerry's <b> \u263a=http://a/?x=1&y=2"},
+        {"unknown and malformed entities stay as written",
+         "<DL><DT><A HREF=\"h\">a &bogus; b &#xZZ; c &</A></DL>", "a &bogus; b &#xZZ; c &=h"},
+        {"lower-case tags, comments and blanks",
+         "<!-- <A HREF='no'>no</A> --><dl>\n <dt><a   href = \"http://l/\"  >  Low \n case "
+         "</a>\n</dl>",
+         "Low case=http://l/"},
+        {"a folder without a list is empty", "<DL><DT><H3>Empty</H3><DT><A HREF=\"u\">U</A></DL>",
+         "Empty[],U=u"},
+        {"lists never closed", "<DL><DT><H3>F</H3><DL><DT><A HREF=\"u\">U</A>", "F[U=u]"},
+        {"more closed lists than opened", "</DL></DL><DL><DT><A HREF=\"u\">U</A></DL></DL>", "U=u"},
+        {"an unterminated tag", "<DL><DT><A HREF=\"http://cut", ""},
+        {"line breaks inside an address are dropped", "<A HREF=\"http://a/\r\nIconFile=x\">T</A>",
+         "T=http://a/IconFile=x"},
+        {"nothing of the format", "just some text <b>bold</b>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Shape(ParseBookmarkHtml(QByteArray(c.html))), QString::fromUtf8(c.shape));
+    }
+}
+
+TEST(BookmarkHtmlTest, DatesAndIconsAreRead) {
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray html =
+        "<DL><DT><H3 ADD_DATE=\"1700000000\">F</H3><DL><DT><A HREF=\"u\" "
+        "ADD_DATE=\"1600000000\" ICON=\"data:image/png;base64," +
+        png.toBase64() + "\">U</A><DT><A HREF=\"v\" ICON=\"http://x/i.png\">V</A></DL></DL>";
+    const TBookmarkNode root = ParseBookmarkHtml(html);
+    ASSERT_EQ(root.children.size(), 1);
+    EXPECT_EQ(root.children[0].addDate, 1700000000);
+    ASSERT_EQ(root.children[0].children.size(), 2);
+    EXPECT_EQ(root.children[0].children[0].addDate, 1600000000);
+    EXPECT_EQ(root.children[0].children[0].iconData, png);
+    // Only pictures carried in the file itself are taken.
+    EXPECT_TRUE(root.children[0].children[1].iconData.isEmpty());
+}
+
+TEST(BookmarkHtmlTest, DeepNestingStopsAtTheDepthLimitAndWrittenTreesReadBack) {
+    QByteArray html;
+    for (int i = 0; i < 200; ++i) html += "<DT><H3>f</H3><DL>";
+    html += "<DT><A HREF=\"deep\">D</A>";
+    TBookmarkNode root = ParseBookmarkHtml(html);
+    int depth = 0;
+    const TBookmarkNode* node = &root;
+    while (!node->children.isEmpty() &&
+           node->children.first().kind == TBookmarkNode::Kind::Folder) {
+        node = &node->children.first();
+        ++depth;
+    }
+    EXPECT_EQ(depth, favorites::kMaxBookmarkDepth - 1);
+
+    const QByteArray written = favorites::WriteBookmarkHtml(root, QStringLiteral("B & B"));
+    EXPECT_TRUE(written.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+    EXPECT_TRUE(written.contains("<TITLE>B &amp; B</TITLE>"));
+    EXPECT_EQ(Shape(ParseBookmarkHtml(written)), Shape(root));
+}
+
+TEST(BookmarkHtmlTest, TitlesBecomeNamesAFolderCanHold) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b\\c:d*e?f\"g<h>i|j", "abcdefghij"},
+        {"  spaced \t out  ", "spaced out"},
+        {"..", "Untitled"},
+        {".hidden", "hidden"},
+        {"", "Untitled"},
+        {"line\nbreak", "linebreak"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(favorites::SafeFileName(QString::fromUtf8(title)), QString::fromUtf8(name))
+            << title;
+    EXPECT_EQ(favorites::SafeFileName(QString(300, u'n')).size(), 100);
+}
+
+}  // namespace
