@@ -10,6 +10,7 @@
 #include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
 #include "platform/ipc/termination_signal.h"
+#include "privacy/cleanup.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
@@ -140,6 +141,12 @@ int RunBrisklet(const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
     QCoreApplication::setApplicationVersion(ProgramVersion());
     TfrmMain::SetEngineVersion(platform::EngineVersion());
+    // "--cleano": the remembered clean-up, before the engine starts. The closed tabs and site icons
+    // of a run not yet begun are empty.
+    const StartupCleanUp startupCleanUp = StartupCleanUpMode(arguments);
+    if (startupCleanUp == StartupCleanUp::RunRemembered)
+        RunCleanUp(TCleanUpChoice::Remembered(*AppOptions()), {});
+
     // Every request of the engine's pages is offered to the block list first.
     InstallEngineUrlBlocker();
 
@@ -181,6 +188,7 @@ int RunBrisklet(const QStringList& arguments) {
                          w->close();
                      });
     mainWindow->show();
+    if (startupCleanUp == StartupCleanUp::OpenWindow) mainWindow->OpenCleanUpWindow();
     const int exitCode = QApplication::exec();
 
     automation.setTarget(nullptr);

@@ -97,8 +97,8 @@ QString InformationText(const QStringList& arguments) {
             "  --undef, -undef, --uninstall, -uninstall\n"
             "                         start the browser that was the default before, stop\n"
             "                         being the default browser, exit\n"
-            "  --clean, -clean, --cleano, -cleano\n"
-            "                         accepted; start as usual\n"
+            "  --clean, -clean        open the Clean Up window as the program starts\n"
+            "  --cleano, -cleano      run the remembered clean-up before the first page\n"
             "  -RegServer             write the session bus's service file, exit\n"
             "  -UnregServer           remove the session bus's service file, exit\n"
             "  -Automation, -Embedding\n"
@@ -135,6 +135,17 @@ bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks) {
         }
     }
     return goOn;
+}
+
+StartupCleanUp StartupCleanUpMode(const QStringList& arguments) {
+    StartupCleanUp mode = StartupCleanUp::None;
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--clean") || arg == QLatin1String("-clean"))
+            mode = StartupCleanUp::OpenWindow;
+        else if (arg == QLatin1String("--cleano") || arg == QLatin1String("-cleano"))
+            mode = StartupCleanUp::RunRemembered;
+    }
+    return mode;
 }
 
 bool AllowNewInstance() {

@@ -39,6 +39,12 @@ QString ProgramVersion();
 // Returns whether to go on and open the browser.
 bool ParseCommandLine(const QStringList& arguments, StartupTasks& tasks);
 
+// The start-up clean-up the switches ask for: "--clean"/"-clean" opens the Clean Up window once
+// the main window is up; "--cleano"/"-cleano" runs the remembered clean-up before the first page
+// loads. Each argument is compared exactly and as a whole; the last such switch counts.
+enum class StartupCleanUp { None, OpenWindow, RunRemembered };
+StartupCleanUp StartupCleanUpMode(const QStringList& arguments);
+
 // The arguments that look like switches ("-x", "--x", "/RegServer"...) but are none the
 // program knows. Addresses and file paths are no switches; neither is anything after
 // "--webEngineArgs", which is the engine's.

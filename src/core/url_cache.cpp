@@ -137,6 +137,21 @@ void UnlockCachedFile(const QString& url) {
     if (--it.value() <= 0) state.locks.erase(it);
 }
 
+bool ClearUrlCache() {
+    CacheState& state = State();
+    state.disk->clear();
+    bool cleared = true;
+    for (const QString& folder : {FilesFolder(), state.disk->cacheDirectory()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!QFile::remove(it.filePath())) cleared = false;
+        }
+    }
+    return cleared;
+}
+
 QString FavIconUrlFor(const QString& pageUrl) {
     const QUrl url(pageUrl, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return {};

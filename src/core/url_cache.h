@@ -37,6 +37,10 @@ QString GetCachedFileName(const QString& url);
 bool LockCachedFile(const QString& url, QString* fileName);
 void UnlockCachedFile(const QString& url);
 
+// Removes every entry of the cache and every local file made from one. False when a file is
+// still there afterwards.
+bool ClearUrlCache();
+
 // "scheme://host/favicon.ico" for a page address: user, password, port, path and query are
 // dropped. Empty when the address does not parse strictly or has no scheme or host.
 QString FavIconUrlFor(const QString& pageUrl);

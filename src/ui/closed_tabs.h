@@ -34,6 +34,8 @@ public:
     void pmFileReopenClick(QMenu* menu);
 
     QStringList Entries() const { return entries_; }
+    // Forgets every entry (the clean-up's "Last Open Sites").
+    void Clear() { entries_.clear(); }
 
     // The title and the address of an entry.
     static QString TitleOf(const QString& entry);

@@ -15,9 +15,12 @@
 #include "favorites/favorites_menu.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
+#include "platform/engine/stored_data.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/system/default_browser.h"
+#include "privacy/cleanup.h"
+#include "privacy/cleanup_dialog.h"
 #include "privacy/security_commands.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -274,6 +277,7 @@ void TfrmMain::ConnectCommands() {
     bind("mnuExit", [this] { close(); });
     bind("pmHelpAbout", [this] { ShowAbout(); });
     bind("mnuExploreDataFolder", [] { ExploreDataFolder(); });
+    bind("mnuToolsCleanUp", [this] { OpenCleanUpWindow(); });
     for (const char* name : {"mnuToolsPopupKeeper", "pmBlockingPopupKeeper"})
         bind(name, [this] { OpenPopupListDialog(); });
     for (const char* name : {"mnuToolsUrlBlocking", "pmBlockingUrlBlocking"})
@@ -374,6 +378,32 @@ void TfrmMain::OpenUrlBlockingDialog() {
     dialog.setFont(font());
     dialog.exec();
     ApplyUrlBlocking();
+}
+
+TCleanUpTargets TfrmMain::CleanUpTargets() {
+    TCleanUpTargets targets;
+    targets.ForgetClosedTabs = [this] {
+        if (closedTabs_) closedTabs_->Clear();
+    };
+    targets.IconCache = &iconCache_;
+    return targets;
+}
+
+TfrmCleanUp* TfrmMain::CleanUpWindow() const {
+    return cleanUpWindow_;
+}
+
+void TfrmMain::OpenCleanUpWindow() {
+    if (cleanUpWindow_) {
+        cleanUpWindow_->raise();
+        cleanUpWindow_->activateWindow();
+        return;
+    }
+    auto* window = new TfrmCleanUp(this, CleanUpTargets());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFont(font());
+    cleanUpWindow_ = window;
+    window->open();
 }
 
 // --- First show, the DMS and the logged-on gate ------------------------------------------------
@@ -706,6 +736,15 @@ void TfrmMain::FormDestroy() {
         o->SetBool(TCVBoolOption::ViewLinksBar, settings_.ViewLinksBar);
         o->SetBool(TCVBoolOption::ViewStatusBar, settings_.ViewStatusBar);
     });
+    Guarded([&] { exitChanges.Commit(); });
+    // Once the settings are written: the clean-up the user asked for at every close. Not when
+    // the session ends, which leaves no time for it.
+    Guarded([&] {
+        if (endingSession_ || !o->GetBool(TCVBoolOption::CleanOnClose)) return;
+        RunCleanUp(TCleanUpChoice::Remembered(*o), CleanUpTargets());
+    });
+    // No page loads any more: what waited for that goes now.
+    Guarded([] { platform::EngineStoredData::current().RemovePending(); });
 }
 
 void TfrmMain::WriteSettings() {

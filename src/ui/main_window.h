@@ -27,6 +27,8 @@ class TTrayIcon;
 class TSecurityCommands;
 class TViewCommands;
 class DownloadManager;
+class TfrmCleanUp;
+struct TCleanUpTargets;
 
 // Copies of settings the window takes when it is created (other parts read these, not the
 // store) and the behaviour switches every run starts with.
@@ -143,6 +145,11 @@ public:
     // either way. The box is modal.
     void AddTabToPopupList(TBrowserTab* tab);
     static constexpr const char* kPopupUrlDialogName = "dlgPopupKeeperUrl";
+    // Tools > Clean Up: the Clean Up window (not blocking; one at a time).
+    void OpenCleanUpWindow();
+    TfrmCleanUp* CleanUpWindow() const;
+    // What the clean-up removes from this window: the closed tabs and the site icons.
+    TCleanUpTargets CleanUpTargets();
 
     // --- TTabHost ---
     TBrowserTab* TabForNewWindow() override;
@@ -229,6 +236,7 @@ private:
     TSecurityCommands* security_ = nullptr;
     TFavoritesMenu* favorites_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
+    QPointer<TfrmCleanUp> cleanUpWindow_;
     PageIconCache iconCache_;
     ImageList ilTabs_;
     QTimer trimTimer_;

@@ -22,13 +22,15 @@
 
 #include "browser/page_commands.h"
 #include "browser/page_dialogs.h"
+#include "core/folders.h"
+#include "favorites/organize_favorites_dialog.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
+#include "privacy/cleanup_dialog.h"
 #include "privacy/cookie_viewer.h"
 #include "privacy/security_commands.h"
 #include "privacy/security_dialogs.h"
-#include "core/folders.h"
-#include "favorites/organize_favorites_dialog.h"
+#include "support/hidden_menu_items.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/top_panel.h"
 #include "ui/confirm.h"
@@ -40,7 +42,7 @@ using Fixture = PageCommandsE2eTest;
 
 // How a person reaches a command.
 struct Road {
-    enum Kind { MenuItem, Button, Key, Panel } kind;
+    enum Kind { MenuItem, Button, Key, Panel, HiddenMenuItem } kind;
     QString name;           // the command's object name ("<menu>/*" for unnamed list items)
     QString button;         // MenuItem: the menu-bar or tool button whose menu holds it
     QStringList path;       // MenuItem: submenus, then the item
@@ -56,6 +58,8 @@ struct Road {
                 return QStringLiteral("key %1 (%2)").arg(shortcut.toString(), name);
             case Panel:
                 return QStringLiteral("double click on status panel %1").arg(name);
+            case HiddenMenuItem:
+                return QStringLiteral("menu item %1 (menu bar chevron)").arg(name);
         }
         return name;
     }
@@ -219,6 +223,9 @@ void CommandTableE2eTest::Reach(const Road& road) {
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
             break;
         }
+        case Road::HiddenMenuItem:
+            testsupport::ClickHiddenMenuItem(window_.get(), road.name.toLatin1().constData());
+            break;
         case Road::Key: {
             const QKeyCombination key = road.shortcut[0];
             TypeIntoPage(key.key(), key.keyboardModifiers());
@@ -342,6 +349,10 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
     };
     for (const QKeySequence& keys : swallowed)
         add({Road::Key, QStringLiteral("keySwallowed"), {}, {}, keys});
+    // Items of the menus whose buttons the window hides, reached through the menu bar's
+    // chevron in a narrow window.
+    for (const char* name : {"mnuToolsCleanUp"})
+        add({Road::HiddenMenuItem, QString::fromLatin1(name), {}, {}, {}});
     return roads;
 }
 
@@ -500,6 +511,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
           [](Fixture*) { return VisibleDialog() != nullptr; }}},
         {"pmChangeDMS", {"/p1", {}, [](Fixture*) { return Shows<QInputDialog>(); }}},
         {"pmHelpAbout", {"/p1", {}, [](Fixture*) { return Shows<TfrmConfirm>(); }}},
+        {"mnuToolsCleanUp", {"/p1", {}, [](Fixture*) { return Shows<TfrmCleanUp>(); }}},
         {"mnuFavoritesAdd",
          {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
         {"mnuFavoritesOrganize",

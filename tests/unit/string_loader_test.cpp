@@ -134,7 +134,7 @@ const char* const kSections[][2] = {
     {"TRANSLATORS", "5"},
     {"URL_BLOCKING", "4"},
     {"POPUPKEEPER", "9"},
-    {"CLEANUP", "17"},
+    {"CLEANUP", "20"},  // 17, the notes that files are deleted and when the cache goes, the failure
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
     {"MAIN", "479"},  // 417, the page context menu's Print item and hint, the page dialogs'
@@ -174,7 +174,8 @@ const QHash<QString, QStringList>& keyLists() {
                             .split(',')},
         {"CLEANUP", QString("Caption,ChooseLabel,ChoosePrompt,Cache,History,Cookies,AutoComplete,"
                             "AutoCompletePasswords,TypedUrls,LastOpenSites,ProcessingStatus,"
-                            "CountStatus,DoneStatus,Mode1,Mode2,Mode3,CloseOnDone")
+                            "CountStatus,DoneStatus,Mode1,Mode2,Mode3,CloseOnDone,DeleteNote,"
+                            "FailedStatus,CacheAtClose")
                         .split(',')},
     };
     return lists;
@@ -232,7 +233,7 @@ TEST(LanguageFile, FormatKeysCarryOneStringPlaceholderAndOthersNone) {
         "MAIN/SecuritySessionCookies"};
     const QRegularExpression placeholder("%[sd]");
     for (const QString& section : doc.sectionNames()) {
-        if (section == "CLEANUP") continue;  // texts of a window nothing opens
+        if (section == "CLEANUP") continue;  // progress texts with counts: see the clean-up tests
         for (const QString& key : doc.keys(section)) {
             const QString value = doc.value(section, key);
             const int count = int(value.count(placeholder));

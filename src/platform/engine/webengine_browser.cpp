@@ -343,17 +343,33 @@ private:
     QPointer<WebEngineBrowser> browser_;
 };
 
-QWebEngineProfile* WebEngineBrowser::sharedProfile() {
+namespace {
+QPointer<QWebEngineProfile>& SharedProfileStore() {
     static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+}  // namespace
+
+bool WebEngineBrowser::sharedProfileExists() {
+    return !SharedProfileStore().isNull();
+}
+
+QString WebEngineBrowser::profileStoragePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Marrowby/brisk/Engine");
+}
+
+QString WebEngineBrowser::profileCachePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Marrowby/brisk/Engine");
+}
+
+QWebEngineProfile* WebEngineBrowser::sharedProfile() {
+    QPointer<QWebEngineProfile>& profile = SharedProfileStore();
     if (!profile) {
         profile = new QWebEngineProfile(QStringLiteral("Brisklet"), QCoreApplication::instance());
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             QStringLiteral("/Marrowby/brisk/Engine");
-        const QString cache =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-            QStringLiteral("/Marrowby/brisk/Engine");
-        profile->setPersistentStoragePath(data);
-        profile->setCachePath(cache);
+        profile->setPersistentStoragePath(profileStoragePath());
+        profile->setCachePath(profileCachePath());
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         // The stored engine settings, the user-agent tokens and the request interceptor.
         AttachEngineProfile(profile);

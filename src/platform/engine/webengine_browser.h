@@ -35,6 +35,10 @@ public:
 
     // The profile every page shares; its storage lives in the program's data location.
     static QWebEngineProfile* sharedProfile();
+    // Whether the profile has been made in this process, and the folders it keeps its data in.
+    static bool sharedProfileExists();
+    static QString profileStoragePath();
+    static QString profileCachePath();
     QWebEnginePage* page() const;
 
     // How long a page may take to answer requestClose() before it is let go (a hung renderer).
