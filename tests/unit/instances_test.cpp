@@ -50,7 +50,9 @@ TEST(InstancesTest, EachInstanceWritesBackOnlyWhatItChanged) {
         for (auto& process : instances) {
             process->write("exit\n");
             ASSERT_TRUE(WaitForLine(*process, "done")) << process->readAllStandardError().data();
-            ASSERT_TRUE(process->waitForFinished(10000));
+            // Reading the last line may already have seen the process end.
+            ASSERT_TRUE(process->state() == QProcess::NotRunning ||
+                        process->waitForFinished(10000));
             EXPECT_EQ(process->exitCode(), 0);
         }
         // One change per instance, however many settings it held.
