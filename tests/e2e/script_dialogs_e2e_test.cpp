@@ -282,4 +282,30 @@ TEST_F(ScriptDialogsE2eTest, ClosingAGuardedPageAsksInItsTabWhileTheProgramGoesO
     EXPECT_EQ(tabs_->Count(), count);
 }
 
+TEST_F(ScriptDialogsE2eTest, AnAddressHandedIntoAGuardedPageGoesThereOnceTheUserLeaves) {
+    tabs_->OpenAddress(foreign("/guarded"), true);
+    TBrowserTab* guarded = tabs_->ActiveTab();
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Guarded"), 30000);
+    platform::BrowserEngine* engine = guarded->Browser()->Engine();
+    QWidget* view = engine->widget();
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    for (int attempt = 0; attempt < 20 && !guarded->TitleText().startsWith("touched"); ++attempt) {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+        QSignalSpy title(engine, &platform::BrowserEngine::TitleChange);
+        title.wait(1000);
+    }
+    ASSERT_TRUE(guarded->TitleText().startsWith("touched"));
+
+    // Another program hands an address into the active tab: the page's question waits in the
+    // tab, and the page stays until the user says to leave.
+    HandOver(page("/ping"), platform::kHandOverActiveTab);
+    ScriptDialogPanel* panel = PanelOf(guarded);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(guarded->TitleText().startsWith("touched"));
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Pong"), 15000);
+    EXPECT_FALSE(panel->isVisible());
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/engine/engine_settings.h"
 #include "platform/engine/script_dialog_channel.h"
@@ -471,6 +472,8 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
             &WebEngineBrowser::onWindowCloseRequested);
     connect(page_, &QWebEnginePage::visibleChanged, this,
             [this](bool visible) { emit OnVisible(visible); });
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { stayHeard(stayRound_); });
     connect(page_, &QWebEnginePage::certificateError, this,
             [this](const QWebEngineCertificateError&) { certificateErrorSeen_ = true; });
 
@@ -528,7 +531,7 @@ void WebEngineBrowser::navigate(const QString& url) {
     // A page waiting for its dialog's answer could not let go of itself.
     withdrawDialogs();
     unloadReplayUrl_ = url;
-    page_->load(QUrl::fromUserInput(url));
+    loadPage(QUrl::fromUserInput(url));
 }
 
 void WebEngineBrowser::goBack() {
@@ -807,11 +810,36 @@ bool WebEngineBrowser::askUnloadQuestion(bool closing) {
                     }
                     if (!answered || !leave) return;
                     leaveNext_ = true;
-                    if (!replay.isEmpty()) {
-                        page_->load(QUrl::fromUserInput(replay));
-                    }
+                    if (!replay.isEmpty()) loadPage(QUrl::fromUserInput(replay));
                 });
+    if (!closing) awaitStayHeard();
     return false;
+}
+
+void WebEngineBrowser::awaitStayHeard() {
+    stayInFlight_ = true;
+    const quint64 round = ++stayRound_;
+    // Sent now, while the page still waits for this answer, it runs only after the page has
+    // finished its event and sent the answer on; both go back to the engine in that order.
+    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                         [guard = QPointer<WebEngineBrowser>(this), round](const QVariant&) {
+                             if (guard) guard->stayHeard(round);
+                         });
+}
+
+void WebEngineBrowser::stayHeard(quint64 round) {
+    if (!stayInFlight_ || round != stayRound_) return;
+    stayInFlight_ = false;
+    const QUrl url = std::exchange(loadAfterStay_, QUrl());
+    if (!url.isEmpty()) page_->load(url);
+}
+
+void WebEngineBrowser::loadPage(const QUrl& url) {
+    if (stayInFlight_) {
+        loadAfterStay_ = url;
+        return;
+    }
+    page_->load(url);
 }
 
 void WebEngineBrowser::withdrawDialogs() {
@@ -859,6 +887,10 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
 }
 
 void WebEngineBrowser::onLoadStarted() {
+    // The page has moved on: whatever it answered has reached the engine, and a round trip
+    // through the document it leaves may never come back.
+    if (stayInFlight_)
+        QTimer::singleShot(0, this, [this, round = stayRound_] { stayHeard(round); });
     // A new document: its dialogs start afresh.
     withdrawDialogs();
     dialogsThisDocument_ = 0;

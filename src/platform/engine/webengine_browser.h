@@ -126,6 +126,11 @@ private:
     void onEngineAlert(const QUrl& origin, const QString& message);
     bool askUnloadQuestion(bool closing);
     void withdrawDialogs();
+    // Loads `url`, or, while the page's "stay" is still on its way to the engine, once it has
+    // arrived (see stayInFlight_).
+    void loadPage(const QUrl& url);
+    void awaitStayHeard();
+    void stayHeard(quint64 round);
 
     QPointer<QWebEngineView> view_;
     EnginePage* page_ = nullptr;
@@ -165,6 +170,13 @@ private:
     // "leave", and the address the program was going to is gone to again.
     bool leaveNext_ = false;
     QString unloadReplayUrl_;
+    // The unload question is answered "stay" at once, but the engine only hears it when the page
+    // has finished its event and sent the answer back. A load asked for before then would be
+    // taken for the one the page has just refused and dropped with it. Such a load waits here
+    // until a round trip through the page, sent after the answer, has come back.
+    bool stayInFlight_ = false;
+    quint64 stayRound_ = 0;
+    QUrl loadAfterStay_;
 };
 
 }  // namespace platform
