@@ -434,8 +434,10 @@ QString SafeFileName(const QString& title) {
     name = name.simplified();
     if (name.size() > kMaxNameLength) name = name.left(kMaxNameLength).trimmed();
     // Names of only dots name this folder or its parent; a leading dot would hide the entry.
-    while (name.startsWith(u'.')) name.remove(0, 1);
-    name = name.trimmed();
+    // Dots and spaces go together: taking the dots first could leave " .name" behind.
+    qsizetype start = 0;
+    while (start < name.size() && (name[start] == u'.' || name[start].isSpace())) ++start;
+    name = name.mid(start).trimmed();
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
 }
 

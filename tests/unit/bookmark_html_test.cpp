@@ -110,6 +110,8 @@ TEST(BookmarkHtmlTest, TitlesBecomeNamesAFolderCanHold) {
         {".hidden", "hidden"},
         {"", "Untitled"},
         {"line\nbreak", "linebreak"},
+        {". .hidden", "hidden"},
+        {".. . ..", "Untitled"},
     };
     for (const auto& [title, name] : cases)
         EXPECT_EQ(favorites::SafeFileName(QString::fromUtf8(title)), QString::fromUtf8(name))
