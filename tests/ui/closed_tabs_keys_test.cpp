@@ -377,6 +377,10 @@ TEST_F(ClosedTabsKeysTest, AltKeysOpenTheirMenus) {
                 menu->close();
             }
         });
+        // The window takes its keys while it is active: after the last menu closed, that may
+        // take a moment on a busy machine.
+        WAIT_FOR(QApplication::activeWindow() == window_.get() &&
+                 !QApplication::activePopupWidget());
         closer.start(10);
         Type(c.key, Qt::AltModifier);
         WAIT_FOR(!opened.isEmpty());
