@@ -232,8 +232,9 @@ TBookmarkNode ParseBookmarkHtml(const QByteArray& bytes) {
                 open.removeLast();
             folderPending = false;
         } else if (tag.name == QLatin1String("dt")) {
-            // A folder heading without a list of its own is an empty folder.
-            if (folderPending) {
+            // A folder heading without a list of its own is an empty folder, unless it would
+            // lie deeper than folders may.
+            if (folderPending && open.size() < kMaxBookmarkDepth) {
                 TBookmarkNode folder;
                 folder.title = pendingTitle;
                 folder.addDate = pendingDate;
@@ -242,7 +243,7 @@ TBookmarkNode ParseBookmarkHtml(const QByteArray& bytes) {
             }
         }
     }
-    if (folderPending) {
+    if (folderPending && open.size() < kMaxBookmarkDepth) {
         TBookmarkNode folder;
         folder.title = pendingTitle;
         folder.addDate = pendingDate;

@@ -85,7 +85,8 @@ TEST(BookmarkHtmlTest, DatesAndIconsAreRead) {
 TEST(BookmarkHtmlTest, DeepNestingStopsAtTheDepthLimitAndWrittenTreesReadBack) {
     QByteArray html;
     for (int i = 0; i < 200; ++i) html += "<DT><H3>f</H3><DL>";
-    html += "<DT><A HREF=\"deep\">D</A>";
+    // Empty folders at the deepest level, one before a link and one at the very end.
+    html += "<DT><H3>empty</H3><DT><A HREF=\"deep\">D</A><DT><H3>last</H3>";
     TBookmarkNode root = ParseBookmarkHtml(html);
     int depth = 0;
     const TBookmarkNode* node = &root;
