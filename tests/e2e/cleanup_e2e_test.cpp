@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "core/folders.h"
+#include "e2e/program_instance.h"
 #include "platform/engine/webengine_browser.h"
 #include "platform/ipc/handover.h"
 #include "privacy/cleanup.h"
@@ -181,30 +182,13 @@ TEST_F(CleanUpE2eTest, WithCleanOnCloseClosingTheWindowRemovesTheRememberedKinds
     PC_WAIT(removedNames().contains("server") && removedNames().contains("script"), 20000);
 }
 
-// A program folder of the test's own (the program linked into it, so that it takes the folder as
-// its own) with the shared resources beside it and a "brisk.ini" naming the DMS.
-bool MakeProgramFolder(const QString& folder, const QString& host) {
-    const QString bin = testsupport::programDir();
-    const QString program = folder + "/brisklet";
-    if (::link(QFile::encodeName(bin + "/brisklet").constData(),
-               QFile::encodeName(program).constData()) != 0 &&
-        !QFile::copy(bin + "/brisklet", program))
-        return false;
-    for (const char* resource : {"Languages", "DefData", "Sounds"}) {
-        if (QFileInfo::exists(bin + "/" + resource) &&
-            !QFile::link(bin + "/" + resource, folder + "/" + resource))
-            return false;
-    }
-    return testsupport::WriteFile(folder + "/brisk.ini", "[MAIN]\nHost=" + host.toUtf8() + "\n");
-}
-
 TEST(CleanUpProcess, CleanoRemovesTheRememberedKindsBeforeTheFirstPage) {
     testsupport::ScopedTestHome home;
     testsupport::FixtureServer server;
     ServeCookiesAndCache(server);
     QTemporaryDir program;
-    ASSERT_TRUE(
-        MakeProgramFolder(program.path(), QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    ASSERT_TRUE(programtest::MakeProgramFolder(program.path(),
+                                               QStringLiteral("127.0.0.1:%1").arg(server.port())));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -229,9 +213,17 @@ TEST(CleanUpProcess, CleanoRemovesTheRememberedKindsBeforeTheFirstPage) {
         return server.requests().contains("/logo.png") && !CacheEntries(home.cacheHome()).isEmpty();
     });
     if (HasFatalFailure()) return;
+    // The page's icon may still be asked for after a run has ended (the server hears it late),
+    // so a run's first request is the first one after `from` that is not the icon.
+    const auto firstOfRun = [&](qsizetype from) {
+        while (from < server.requests().size() && server.requests().at(from) == "/favicon.ico")
+            ++from;
+        return from;
+    };
     qsizetype first = server.requests().size();
-    run({}, [&] { return server.requests().size() > first; });
+    run({}, [&] { return server.requests().size() > firstOfRun(first); });
     if (HasFatalFailure()) return;
+    first = firstOfRun(first);
     ASSERT_EQ(server.requests().at(first).toStdString(), "/");
     EXPECT_TRUE(server.requestCookies().at(first).contains("server=1"));
     ASSERT_FALSE(CacheEntries(home.cacheHome()).isEmpty());
@@ -248,6 +240,7 @@ TEST(CleanUpProcess, CleanoRemovesTheRememberedKindsBeforeTheFirstPage) {
     first = server.requests().size();
     run({"--cleano"}, [&] { return server.requests().mid(first).contains("/logo.png"); });
     if (HasFatalFailure()) return;
+    first = firstOfRun(first);
     ASSERT_GT(server.requests().size(), first);
     EXPECT_EQ(server.requests().at(first).toStdString(), "/");
     EXPECT_EQ(server.requestCookies().at(first).toStdString(), "");
