@@ -9,6 +9,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include "platform/engine/page_scheme.h"
+
 namespace platform {
 
 namespace {
@@ -101,13 +103,7 @@ QPointer<DialogSchemeHandler>& Handler() {
 }  // namespace
 
 void RegisterScriptDialogScheme() {
-    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme) return;
-    QWebEngineUrlScheme scheme(kScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // Pages of every site ask, secure ones and those with a strict content policy included.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
-    QWebEngineUrlScheme::registerScheme(scheme);
+    RegisterPageScheme(kScheme);
 }
 
 QString ScriptDialogScript(const QString& token) {

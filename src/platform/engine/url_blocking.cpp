@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/engine/engine_settings.h"
+#include "platform/engine/page_scheme.h"
 #include "platform/engine/webengine_browser.h"
 
 // Resources compiled into a static library are only registered when something asks for them.
@@ -113,13 +114,7 @@ QPointer<BlockingInterceptor>& Installed() {
 }  // namespace
 
 void RegisterBlockerScheme() {
-    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme) return;
-    QWebEngineUrlScheme scheme(kScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // Pages of any site, secure ones included, may show the dot wherever a blocked image was.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
-    QWebEngineUrlScheme::registerScheme(scheme);
+    RegisterPageScheme(kScheme);
 }
 
 QUrl BlockedImageUrl() {
