@@ -49,8 +49,8 @@ protected:
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         PC_WAIT(!dialog || !dialog->isVisible(), 5000);
-        // A desktop's window manager gives the keyboard back to the main window; the test's
-        // window system leaves that to the program's windows.
+        // On a desktop the window manager hands the keyboard back to the main window when the
+        // dialog closes; the offscreen window system the tests run on does not, so the test does.
         window_->activateWindow();
         PC_WAIT(QGuiApplication::focusWindow() == window_->windowHandle(), 10000);
     }
