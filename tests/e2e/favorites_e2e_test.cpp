@@ -25,10 +25,17 @@ class FavoritesE2eTest : public PageCommandsE2eTest {
 protected:
     // Ctrl+D on the active tab's page; the dialog that comes up saves the page into `folder`
     // (a folder of the favorites folder, chosen in its tree, or the favorites folder itself).
+    //
+    // As a person does, the test clicks in the dialog only once the dialog has the keyboard, and
+    // goes on once the main window has it again. A dialog shown and closed before the window
+    // system has handed it the keyboard leaves that hand-over queued for a window that is gone
+    // (the dialog deletes itself when it closes); the window system then takes it for the
+    // program losing the keyboard to another one, and that closes whatever menu is open by then.
     void AddWithCtrlD(const QString& folder) {
         TypeIntoPage(Qt::Key_D, Qt::ControlModifier);
-        AddFavoriteDialog* dialog = nullptr;
+        QPointer<AddFavoriteDialog> dialog;
         PC_WAIT((dialog = Visible<AddFavoriteDialog>()) != nullptr, 10000);
+        PC_WAIT(dialog && QGuiApplication::focusWindow() == dialog->windowHandle(), 10000);
         if (!folder.isEmpty()) {
             auto* tree = dialog->findChild<QTreeView*>("tvFolders");
             auto* model = qobject_cast<QFileSystemModel*>(tree->model());
@@ -41,7 +48,11 @@ protected:
         }
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        PC_WAIT(!dialog->isVisible(), 5000);
+        PC_WAIT(!dialog || !dialog->isVisible(), 5000);
+        // On a desktop the window manager hands the keyboard back to the main window when the
+        // dialog closes; the offscreen window system the tests run on does not, so the test does.
+        window_->activateWindow();
+        PC_WAIT(QGuiApplication::focusWindow() == window_->windowHandle(), 10000);
     }
     template <typename T>
     static T* Visible() {
@@ -91,9 +102,6 @@ TEST_F(FavoritesE2eTest, CtrlDAddsThePageWhichTheMenuAndTheLinksBarThenOpen) {
     AddWithCtrlD(links);
     EXPECT_TRUE(QFileInfo::exists(links + "/Page 3.url"));
 
-    // Open fault: once the other tabs below close, a hidden Favorites menu stays the active
-    // window and the menu-bar button does not open it again. The rest waits for its fix.
-    GTEST_SKIP() << "the Favorites menu does not reopen after the other tabs close";
     // Back on the home tab alone: the menu lists the new favorite, and choosing it opens it.
     for (TBrowserTab* tab : window_->Tabs()->AllTabs())
         if (!tab->IsHomeTab()) tab->CloseTabNow();
