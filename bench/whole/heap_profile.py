@@ -7,14 +7,20 @@ process, and ends the program: what heaptrack then reports as not freed is what 
 held at that moment.
 
 Usage: heap_profile.py BUILD_BIN_DIR --tabs N [--mode offscreen|display] [--out FILE]
-       [--settle SECONDS] [--no-heaptrack]
+       [--settle SECONDS] [--no-heaptrack] [--arenas]
 Then: heaptrack_print --print-leaks FILE.zst (or heaptrack_print -l -f FILE.zst).
+
+--arenas (with --no-heaptrack; needs gdb) also prints what the allocator holds, arena by arena:
+what it took from the system and how much of that is free. Memory that is in use cannot be
+trimmed away; memory that is free but kept can.
 """
 import argparse
 import os
+import re
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -60,6 +66,33 @@ def pss_by_kind(pid):
     return kinds
 
 
+def arenas(pid):
+    """Lines describing the allocator's arenas in `pid`, from malloc_info() called through gdb:
+    per arena the bytes taken from the system and the bytes free in it, and the separately
+    mapped blocks. None when gdb could not ask."""
+    with tempfile.NamedTemporaryFile(prefix="brisk-arenas-", suffix=".xml") as out:
+        subprocess.run(["gdb", "-p", str(pid), "-batch",
+                        "-ex", 'set $f = (void*)fopen("%s", "w")' % out.name,
+                        "-ex", "call (int)malloc_info(0, $f)", "-ex", "call (int)fclose($f)"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        text = open(out.name).read()
+    if "<malloc" not in text:
+        return None
+    lines = []
+    for number, body in re.findall(r'<heap nr="(\d+)">(.*?)</heap>', text, re.S):
+        taken = int(re.search(r'<system type="current" size="(\d+)"', body).group(1))
+        free = sum(int(size) for size in re.findall(r'<total type="\w+" count="\d+" size="(\d+)"',
+                                                    body))
+        if taken >= 1 << 20:
+            lines.append("arena %s: %.1f MiB from the system, %.1f MiB of it free"
+                         % (number, taken / 2**20, free / 2**20))
+    tail = text.rsplit("</heap>", 1)[-1]
+    mapped = re.search(r'<total type="mmap" count="(\d+)" size="(\d+)"', tail)
+    if mapped:
+        lines.append("mapped blocks: %s, %.1f MiB" % (mapped.group(1), int(mapped.group(2)) / 2**20))
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin_dir")
@@ -68,6 +101,8 @@ def main():
     parser.add_argument("--out", default="/tmp/brisk-heap")
     parser.add_argument("--settle", type=float, default=3)
     parser.add_argument("--no-heaptrack", action="store_true")
+    parser.add_argument("--arenas", action="store_true",
+                        help="also print the allocator's arenas (needs gdb and --no-heaptrack)")
     parser.add_argument("--keep", type=float, default=0,
                         help="keep the program running this many seconds after measuring")
     args = parser.parse_args()
@@ -99,6 +134,9 @@ def main():
             if args.keep:
                 print("pid", own, flush=True)
                 time.sleep(args.keep)
+            if args.arenas and args.no_heaptrack:
+                for line in arenas(own) or ["arenas: gdb could not ask the program"]:
+                    print("  " + line, flush=True)
             kinds = pss_by_kind(own)
             print("  " + ", ".join("%s %.1f" % (k, v / 1024) for k, v in
                                    sorted(kinds.items(), key=lambda kv: -kv[1]) if v >= 1024),

@@ -4,8 +4,10 @@
 1. Start-up: from process start to the home page's load event (the page reports it to the
    benchmark's own server), median of N warm starts each.
 2. Memory: proportional set size (PSS) summed over the program and its engine processes with
-   10 and with 30 DMS tabs open (Brisklet: the home tab plus the other addresses handed over;
-   bare: one view each), and the memory each tab past the tenth adds.
+   10 and with 30 DMS tabs open (Brisklet: the home tab plus the other addresses handed over,
+   each coming to the front as it opens; bare: one view each, only the first ever shown; "bare,
+   each shown": the same views each brought to the front once in turn), and the memory each tab
+   past the tenth adds.
 
 Both are measured in two display modes, the programs taking turns within each:
 - offscreen: Qt's offscreen platform;
@@ -322,8 +324,9 @@ def memory_once(args, mode, server, host, name, tabs):
             for address in addresses[1:]:
                 hand_over(env["XDG_RUNTIME_DIR"], address)
         else:
-            proc, _ = launch([os.path.join(args.bin_dir, "bare_browser")] + addresses, env,
-                             server)
+            show_each = ["--show-each"] if name == "bare-shown" else []
+            proc, _ = launch([os.path.join(args.bin_dir, "bare_browser")] + show_each + addresses,
+                             env, server)
         ok = server.wait_loaded(tabs, 30 + 6 * tabs)
         time.sleep(3)  # let the engine processes settle before counting
         result = (pss_kib(process_tree(proc.pid)), pss_kib([proc.pid])) if ok else None
@@ -342,10 +345,14 @@ def memory(args, mode, server, host):
     results = {}
     for _ in range(args.memory_runs):
         for tabs in (10, 30):
-            for name in ("bare", "brisklet"):
+            for name in PROGRAMS:
                 results.setdefault((name, tabs), []).append(
                     memory_once(args, mode, server, host, name, tabs))
     return results
+
+
+# Memory is measured for these, taking turns.
+PROGRAMS = ("bare", "bare-shown", "brisklet")
 
 
 def median_of(values, index):
@@ -372,20 +379,23 @@ def report_mode(args, mode, server, host):
     if args.only != "startup":
         r = memory(args, mode, server, host)
         for tabs in (10, 30):
-            b, p = r[("brisklet", tabs)], r[("bare", tabs)]
+            b, p, q = r[("brisklet", tabs)], r[("bare", tabs)], r[("bare-shown", tabs)]
             print("PSS with %d DMS tabs, median of %d: brisklet %.1f MiB (own process %.1f), "
-                  "bare %.1f MiB (own process %.1f), ratio %.2f"
+                  "bare %.1f MiB (own process %.1f), ratio %.2f; bare, each shown %.1f MiB "
+                  "(own process %.1f), ratio %.2f"
                   % (tabs, args.memory_runs, median_of(b, 0) / 1024, median_of(b, 1) / 1024,
                      median_of(p, 0) / 1024, median_of(p, 1) / 1024,
-                     median_of(b, 0) / median_of(p, 0)), flush=True)
+                     median_of(b, 0) / median_of(p, 0), median_of(q, 0) / 1024,
+                     median_of(q, 1) / 1024, median_of(b, 0) / median_of(q, 0)), flush=True)
         per_tab = {}
-        for name in ("brisklet", "bare"):
-            per_tab[name] = [(m30[0] - m10[0]) / 20 / 1024 for m10, m30 in
-                             zip(r[(name, 10)], r[(name, 30)])]
-        b, p = statistics.median(per_tab["brisklet"]), statistics.median(per_tab["bare"])
+        for name in PROGRAMS:
+            per_tab[name] = statistics.median(
+                (m30[0] - m10[0]) / 20 / 1024 for m10, m30 in zip(r[(name, 10)], r[(name, 30)]))
+        b, p, q = per_tab["brisklet"], per_tab["bare"], per_tab["bare-shown"]
         print("memory per extra tab (10 -> 30 tabs), median of %d: brisklet %.2f MiB, "
-              "bare %.2f MiB, ratio %.2f" % (args.memory_runs, b, p, b / p if p else float("nan")),
-              flush=True)
+              "bare %.2f MiB, ratio %.2f; bare, each shown %.2f MiB, ratio %.2f"
+              % (args.memory_runs, b, p, b / p if p else float("nan"), q,
+                 b / q if q else float("nan")), flush=True)
 
 
 def main():
