@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -26,7 +27,28 @@ using browsertexts::MainText;
 using browsertexts::PlainCaption;
 using browsertexts::Text;
 
-namespace {}  // namespace
+namespace {
+
+// The folders of the favorites folder below the favorites folder itself, the tree's one top
+// item: choosing it again after a subfolder puts the favorite back at the top.
+class FavoritesFolderTree : public QSortFilterProxyModel {
+public:
+    FavoritesFolderTree(const QString& root, QObject* parent)
+        : QSortFilterProxyModel(parent), root_(root) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        const QString path = files->filePath(files->index(row, 0, parent));
+        return path == root_ || path.startsWith(root_ + QLatin1Char('/')) ||
+               root_.startsWith(path + QLatin1Char('/'));
+    }
+
+private:
+    QString root_;
+};
+
+}  // namespace
 
 FindDialog::FindDialog(QWidget* parent, platform::BrowserEngine* engine)
     : QDialog(parent, kDialogWindowFlags), engine_(engine) {
@@ -156,13 +178,19 @@ AddFavoriteDialog::AddFavoriteDialog(QWidget* parent, const QString& rootFolder,
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
     model_->setReadOnly(false);
-    const QModelIndex rootIndex = model_->setRootPath(root_);
+    model_->setRootPath(QFileInfo(root_).path());
+    tree_ = new FavoritesFolderTree(root_, this);
+    tree_->setSourceModel(model_);
     folders_ = new QTreeView(this);
     folders_->setObjectName(QStringLiteral("tvFolders"));
-    folders_->setModel(model_);
-    folders_->setRootIndex(rootIndex);
+    folders_->setModel(tree_);
+    folders_->setRootIndex(tree_->mapFromSource(model_->index(QFileInfo(root_).path())));
     folders_->setHeaderHidden(true);
     for (int column = 1; column < model_->columnCount(); ++column) folders_->hideColumn(column);
+    // The favorites folder is chosen, and open, until another is.
+    const QModelIndex top = tree_->mapFromSource(model_->index(root_));
+    folders_->setCurrentIndex(top);
+    folders_->expand(top);
     auto* folderLabel = new QLabel(
         MainText(QStringLiteral("AddFavoriteFolder"), QStringLiteral("Create &in:")), this);
     folderLabel->setBuddy(folders_);
@@ -209,20 +237,18 @@ void AddFavoriteDialog::SetName(const QString& name) {
 }
 
 QString AddFavoriteDialog::SelectedFolder() const {
-    const QModelIndex current = folders_->currentIndex();
+    const QModelIndex current = tree_->mapToSource(folders_->currentIndex());
     if (!current.isValid()) return root_;
-    const QString path = model_->filePath(current);
-    return path.isEmpty() ? root_ : path;
+    const QString path = QDir::cleanPath(model_->filePath(current));
+    return path == root_ || path.startsWith(root_ + QLatin1Char('/')) ? path : root_;
 }
 
 bool AddFavoriteDialog::SelectFolder(const QString& path) {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (clean == root_) {
-        folders_->setCurrentIndex(QModelIndex());
-        return true;
-    }
-    if (!clean.startsWith(root_ + QLatin1Char('/')) || !QFileInfo(clean).isDir()) return false;
-    const QModelIndex index = model_->index(clean);
+    if (clean != root_ &&
+        (!clean.startsWith(root_ + QLatin1Char('/')) || !QFileInfo(clean).isDir()))
+        return false;
+    const QModelIndex index = tree_->mapFromSource(model_->index(clean));
     if (!index.isValid()) return false;
     folders_->setCurrentIndex(index);
     return true;
@@ -240,7 +266,7 @@ QString AddFavoriteDialog::CreateFolder(const QString& name) {
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = parent.filePath(QStringLiteral("%1 (%2)").arg(base).arg(n));
     if (!QDir().mkdir(path)) return QString();
-    const QModelIndex index = model_->index(path);
+    const QModelIndex index = tree_->mapFromSource(model_->index(path));
     if (index.isValid()) folders_->setCurrentIndex(index);
     return path;
 }

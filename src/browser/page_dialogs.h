@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSortFilterProxyModel;
 class QTreeView;
 
 // Find in page: searches the page forward or back from the current match and says when the text
@@ -78,6 +79,7 @@ private:
     QLineEdit* name_;
     QTreeView* folders_;
     QFileSystemModel* model_;
+    QSortFilterProxyModel* tree_;
     QPushButton* ok_;
     QLabel* error_;
 };

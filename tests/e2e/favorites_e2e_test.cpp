@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include "browser/page_dialogs.h"
@@ -38,9 +39,11 @@ protected:
         PC_WAIT(dialog && QGuiApplication::focusWindow() == dialog->windowHandle(), 10000);
         if (!folder.isEmpty()) {
             auto* tree = dialog->findChild<QTreeView*>("tvFolders");
-            auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+            auto* shown = qobject_cast<QSortFilterProxyModel*>(tree->model());
+            auto* model = qobject_cast<QFileSystemModel*>(shown->sourceModel());
             QModelIndex index;
-            PC_WAIT((index = model->index(folder)).isValid() && tree->visualRect(index).isValid(),
+            PC_WAIT((index = shown->mapFromSource(model->index(folder))).isValid() &&
+                        tree->visualRect(index).isValid(),
                     10000);
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                               tree->visualRect(index).center());

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -627,6 +630,45 @@ TEST_F(KeeperBrowserTest, WriteHtmlReplacesTheDocument) {
     Engine()->toHtml([&](const QString& text) { html = text; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !html.isEmpty(); }));
     EXPECT_EQ(html, QStringLiteral("<b>blank</b>"));
+}
+
+// The favorites folder is the tree's one top item (its neighbours are not shown): chosen at
+// first, and chosen again by a click after a subfolder was.
+TEST_F(KeeperBrowserTest, AddToFavoritesTakesTheFavoritesFolderItselfAgainAfterASubfolder) {
+    QTemporaryDir base;
+    const QString favorites = base.filePath(QStringLiteral("Favorites"));
+    const QString links = favorites + QStringLiteral("/Links");
+    ASSERT_TRUE(QDir().mkpath(links));
+    ASSERT_TRUE(QDir().mkpath(base.filePath(QStringLiteral("Other"))));
+    browser_->NavigateTo(Page(1));
+    AddFavoriteDialog* dialog = browser_->AddToFavorites(favorites);
+    ASSERT_NE(dialog, nullptr);
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("tvFolders"));
+    ASSERT_NE(tree, nullptr);
+    const auto shownRow = [tree](const QModelIndex& parent, const QString& text) {
+        for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0, parent);
+            if (index.data().toString() == text && tree->visualRect(index).isValid()) return index;
+        }
+        return QModelIndex();
+    };
+    QModelIndex top, sub;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        top = shownRow(tree->rootIndex(), QStringLiteral("Favorites"));
+        sub = top.isValid() ? shownRow(top, QStringLiteral("Links")) : QModelIndex();
+        return sub.isValid();
+    }));
+    EXPECT_EQ(tree->model()->rowCount(tree->rootIndex()), 1);
+    EXPECT_EQ(dialog->SelectedFolder(), favorites);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(sub).center());
+    EXPECT_EQ(dialog->SelectedFolder(), links);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(top).center());
+    EXPECT_EQ(dialog->SelectedFolder(), favorites);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    EXPECT_FALSE(dialog->WrittenPath().isEmpty());
+    EXPECT_EQ(QFileInfo(dialog->WrittenPath()).absolutePath(), favorites);
 }
 
 TEST_F(KeeperBrowserTest, AddToFavoritesWritesAShortcutInTheChosenFolder) {
