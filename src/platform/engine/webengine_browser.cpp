@@ -153,19 +153,23 @@ const char kBridgeScript[] = R"JS(
     document.addEventListener('brisklet-external-' + name, function () { send(name); }, true);
   });
   var refused = 0;
-  var refusedTimer = 0;
+  var refusedPending = false;
   var lastRefusedReport = 0;
   function reportRefused() {
-    refusedTimer = 0;
+    refusedPending = false;
     if (!bridge || !refused) return;
     lastRefusedReport = Date.now();
     bridge.windowsRefused(refused, location.href, ignore);
     refused = 0;
   }
+  // Reported once the page's task is over (a timer may not run for a while in a page nobody
+  // sees), or, soon after a report, once the quarter second has passed.
   function scheduleRefused() {
-    if (refusedTimer || !bridge || !refused) return;
-    var wait = Math.max(0, lastRefusedReport + 250 - Date.now());
-    refusedTimer = setTimeout(reportRefused, wait);
+    if (refusedPending || !bridge || !refused) return;
+    refusedPending = true;
+    var wait = lastRefusedReport + 250 - Date.now();
+    if (wait <= 0) Promise.resolve().then(reportRefused);
+    else setTimeout(reportRefused, wait);
   }
   document.addEventListener('brisklet-window-refused', function () {
     ++refused;
