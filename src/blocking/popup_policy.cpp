@@ -4,6 +4,9 @@
 #include "core/folders.h"
 #include "core/options.h"
 
+#include <algorithm>
+#include <limits>
+
 PopupPolicy::PopupPolicy(TCVOptions* options, QObject* parent)
     : QObject(parent), options_(options) {
     notifyOn_ = this->options()->GetBool(TCVBoolOption::PopupKeeperNotify);
@@ -40,8 +43,10 @@ TListMatch PopupPolicy::CheckPopupUrl(const QString& address) {
     return result;
 }
 
-void PopupPolicy::NotePopupBlocked(const QString& address) {
-    ++blockedThisRun_;
+void PopupPolicy::NotePopupBlocked(const QString& address, int count) {
+    if (count <= 0) return;
+    // Counts that come from pages stop at the largest count rather than wrap.
+    blockedThisRun_ += std::min(count, std::numeric_limits<qint32>::max() - blockedThisRun_);
     constexpr qint64 kSoundGapMs = 1000;
     if (soundOn_ && (!lastSound_.isValid() || lastSound_.elapsed() >= kSoundGapMs)) {
         lastSound_.start();

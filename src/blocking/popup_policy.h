@@ -49,10 +49,10 @@ public:
     // The check of a pending popup tab's first address. With list blocking off, or before the
     // list has been loaded in this run, nothing is blocked.
     TListMatch CheckPopupUrl(const QString& address);
-    // One blocked popup: counted, the sound played, then the picture and the notice asked for.
-    // A page that opens windows in a loop gets one notice until it is closed, and one sound a
-    // second at most; every block is still counted and flashed.
-    void NotePopupBlocked(const QString& address);
+    // One blocked popup (or `count` blocked together): counted, the sound played, then the
+    // picture and the notice asked for. A page that opens windows in a loop gets one notice until
+    // it is closed, and one sound a second at most; every block is still counted and flashed.
+    void NotePopupBlocked(const QString& address, int count = 1);
     // The notice has closed; with its "don't show again" box ticked no further notice is shown
     // and the stored choice is cleared.
     void NoticeClosed(bool dontShowAgain);

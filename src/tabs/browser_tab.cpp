@@ -136,6 +136,8 @@ void TBrowserTab::ApplyBorder() {
 void TBrowserTab::Connect() {
     platform::BrowserEngine* engine = browser_->Engine();
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TBrowserTab::HandleNewWindow2);
+    connect(engine, &platform::BrowserEngine::UnrequestedWindowsRefused, this,
+            [this](int count) { host_->NoteUnrequestedPopups(count); });
     connect(engine, &platform::BrowserEngine::ProgressChange, this,
             &TBrowserTab::HandleProgressChange);
     connect(engine, &platform::BrowserEngine::StatusTextChange, this,

@@ -138,6 +138,9 @@ TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore*
     connect(engine, &platform::BrowserEngine::WindowSetTop, this,
             [this](int top) { Place(QPoint(x(), top), PendingClientSize()); });
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TPopupForm::HandleNewWindow2);
+    connect(engine, &platform::BrowserEngine::UnrequestedWindowsRefused, this, [this](int count) {
+        if (host_) host_->NoteUnrequestedPopups(count);
+    });
     connect(engine, &platform::BrowserEngine::WindowClosing, this,
             &TPopupForm::HandleWindowClosing);
     connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { nextNewPopup_ = true; });

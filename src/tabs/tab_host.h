@@ -43,6 +43,8 @@ public:
     // A window a page asked for without the user's gesture was refused: counted and shown as a
     // blocked popup. `url` may be empty.
     virtual void NoteUnrequestedPopup(const QString& url) { (void)url; }
+    // As above for `count` windows the engine refused together (their addresses unknown).
+    virtual void NoteUnrequestedPopups(int count) { (void)count; }
     // Closes every discarded tab after the delay (each call schedules its own sweep).
     virtual void SweepDiscardedTabsAfter(int delayMs) = 0;
 

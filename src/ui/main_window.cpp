@@ -618,6 +618,10 @@ void TfrmMain::NoteUnrequestedPopup(const QString&) {
     if (popups_) popups_->NotePopupBlocked(QString());
 }
 
+void TfrmMain::NoteUnrequestedPopups(int count) {
+    if (popups_) popups_->NotePopupBlocked(QString(), count);
+}
+
 void TfrmMain::SweepDiscardedTabsAfter(int delayMs) {
     tabs_->SweepDiscardedTabsAfter(delayMs);
 }

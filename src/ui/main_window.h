@@ -160,6 +160,7 @@ public:
     void OpenInExternalBrowser(const QString& url) override;
     TListMatch CheckPopupUrl(const QString& url) override;
     void NoteUnrequestedPopup(const QString& url) override;
+    void NoteUnrequestedPopups(int count) override;
     void SweepDiscardedTabsAfter(int delayMs) override;
     void SetLoggedOn(bool loggedOn) override;
     bool IsShuttingDown() const override { return shuttingDown_; }

@@ -89,6 +89,12 @@ TEST_F(EngineAddressesE2E, PopupListEntryWithAnEscapeMatchesTheNewWindow) {
                  "<html><body><script>window.open('/pop up.html');</script></body>"
                  "</html>");
     server.serve("/pop%20up.html", "<html><head><title>popup</title></head></html>");
+    // The opener is a page of the DMS: only those open windows without a user's gesture.
+    BrowserEngine::setExternalCallPolicy(
+        [this](const QUrl& url) { return platform::isSameOrigin(url, QUrl(server.url("/"))); });
+    struct ForgetPolicy {
+        ~ForgetPolicy() { BrowserEngine::setExternalCallPolicy({}); }
+    } forgetPolicy;
     WebEngineBrowser opener;
     WebEngineBrowser receiver;
     QString requested;

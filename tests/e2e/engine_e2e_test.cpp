@@ -76,8 +76,9 @@ TEST_F(EngineE2ETest, PageOfAnotherOriginIsRefused) {
     auto calls = std::make_shared<QList<ExternalCall>>();
     collectCalls(&browser, &browser, calls);
     browser.navigate(other.url("/calls"));
-    // The four calls reach the program, which refuses them by origin.
-    QTRY_COMPARE_WITH_TIMEOUT(policyQuestions, 4, 15000);
+    // The four calls reach the program, which refuses them by origin (the page was asked about
+    // once before, as it arrived, for the windows it may open by itself).
+    QTRY_COMPARE_WITH_TIMEOUT(policyQuestions, 1 + 4, 15000);
     EXPECT_TRUE(calls->isEmpty());
 }
 
@@ -102,10 +103,11 @@ TEST_F(EngineE2ETest, FramesNeverReachTheExternalObject) {
     auto calls = std::make_shared<QList<ExternalCall>>();
     collectCalls(&browser, &browser, calls);
     browser.navigate(allowed.url("/host"));
-    // The page's own call after both frames have tried is the only one heard.
+    // The page's own call after both frames have tried is the only one heard (the page was
+    // asked about once before, as it arrived, for the windows it may open by itself).
     QTRY_COMPARE_WITH_TIMEOUT(calls->size(), 1, 15000);
     EXPECT_EQ(calls->first(), ExternalCall::NextNewPopup);
-    EXPECT_EQ(policyQuestions, 1);
+    EXPECT_EQ(policyQuestions, 1 + 1);
     QTRY_COMPARE_WITH_TIMEOUT(browser.locationName(), QString("tried 5;tried 5;"), 15000);
 }
 

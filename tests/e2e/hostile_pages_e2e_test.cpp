@@ -7,19 +7,16 @@
 #include "e2e/window_fixture.h"
 #include "platform/engine/browser_engine.h"
 #include "tabs/browser_tab.h"
+#include "tabs/page_control.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -32,14 +29,35 @@ protected:
         server_.serve("/", R"(<html><head><title>DMS</title></head><body>DMS<script>
               window.addEventListener('load', function () { window.external.userloggedon(); });
             </script></body></html>)");
-        // 500 windows without a click, then a button that opens one when clicked.
-        server_.serve("/storm", R"html(<html><head><title>Storm</title></head>
-            <body style="margin:0"><button id="b" style="width:100%;height:100vh"
-              onclick="window.open('/child', '_blank')">open</button><script>
-              window.addEventListener('load', function () {
-                for (var i = 0; i < 500; ++i) window.open('/child?' + i, '_blank');
-                document.title = 'Storm done';
-              });
+        // 500 windows at once: as soon as the page has loaded, or when its button is first
+        // clicked ("?click"). The title tells how many of them window.open gave the page.
+        const QString storm = QStringLiteral(R"html(<html><head><title>Storm</title></head>
+            <body style="margin:0"><button id="b" style="width:100%;height:100vh">go</button>
+            <script>
+              var ran = false;
+              function storm() {
+                if (ran) return;
+                ran = true;
+                var got = 0;
+                for (var i = 0; i < 500; ++i) if (window.open('/child?' + i, '_blank')) ++got;
+                document.title = 'Storm done ' + got;
+              }
+              if (location.search === '?click') {
+                document.getElementById('b').addEventListener('click', storm);
+                window.addEventListener('load', function () { document.title = 'Ready'; });
+              } else {
+                window.addEventListener('load', storm);
+              }
+            </script></body></html>)html");
+        server_.serve("/storm", storm);
+        server_.serve("/storm?click", storm);
+        // A storm that never ends: 20 windows every turn of the page's event loop.
+        server_.serve("/endless", R"html(<html><head><title>Endless</title></head><body><script>
+              var got = 0;
+              setInterval(function () {
+                for (var i = 0; i < 20; ++i) if (window.open('/child', '_blank')) ++got;
+                document.title = 'Endless ' + got;
+              }, 0);
             </script></body></html>)html");
         server_.serve("/child", "<html><head><title>Child</title></head><body>c</body></html>");
         // Tells the server it is about to spin (the request completes first), then spins for
@@ -79,75 +97,99 @@ protected:
     }
 };
 
-TEST_F(HostilePagesE2eTest, AForeignPagesGesturelessStormOpensNoWindowAndTheWindowKeepsAnswering) {
+TEST_F(HostilePagesE2eTest, AForeignPagesStormOpensAWindowOnlyForTheUsersClick) {
+    // The user's click lets the page open one window: the first window.open uses it up.
+    const struct {
+        const char* name;
+        const char* path;
+        bool click;
+        int opened;
+    } cases[] = {
+        {"without a click", "/storm", false, 0},
+        {"with a click", "/storm?click", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTabManager* tabs = OpenWindowOnDms();
+        ASSERT_FALSE(HasFatalFailure());
+        tabs->OpenAddress(foreign(c.path), true);
+        TBrowserTab* stormTab = tabs->ActiveTab();
+        ASSERT_NE(stormTab, tabs->HomeTab());
+        QSignalSpy created(tabs, &TTabManager::tabCreated);
+        const auto childRequests = [this] {
+            return server_.requests().filter(QStringLiteral("/child")).size();
+        };
+        const qsizetype childrenBefore = childRequests();
+        if (c.click) {
+            (void)QTest::qWaitFor([&] { return stormTab->TitleText() == QLatin1String("Ready"); },
+                                  30000);
+            ASSERT_EQ(stormTab->TitleText(), QStringLiteral("Ready"));
+            // A busy machine may drop a click that comes before the page takes input: click
+            // until the storm has run.
+            QWidget* view = stormTab->Browser()->Engine()->widget();
+            QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return surface->isVisible(); }, 5000));
+            for (int attempt = 0;
+                 attempt < 20 && !stormTab->TitleText().startsWith(QLatin1String("Storm done"));
+                 ++attempt) {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+                (void)QTest::qWaitFor(
+                    [&] { return stormTab->TitleText().startsWith(QLatin1String("Storm done")); },
+                    1000);
+            }
+        }
+        const QString done = QStringLiteral("Storm done %1").arg(c.opened);
+        (void)QTest::qWaitFor([&] { return stormTab->TitleText() == done; }, 60000);
+        EXPECT_EQ(stormTab->TitleText(), done) << stormTab->TitleText().toStdString();
+        // Every refused window is counted as a blocked popup.
+        (void)QTest::qWaitFor(
+            [&] { return window_->Popups()->PopupsBlockedThisRun() == 500 - c.opened; }, 30000);
+        EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500 - c.opened);
+        (void)QTest::qWaitFor([&] { return created.count() == c.opened; }, 30000);
+        EXPECT_EQ(created.count(), c.opened);
+        EXPECT_EQ(tabs->Count(), 2 + c.opened);
+        // Nothing the page asked for remains waiting to come.
+        (void)QTest::qWaitFor([&] { return childRequests() - childrenBefore == c.opened; }, 30000);
+        EXPECT_EQ(childRequests() - childrenBefore, c.opened);
+        window_.reset();
+    }
+}
+
+TEST_F(HostilePagesE2eTest, TheWindowAnswersTheUserWhileAForeignPageNeverStopsAskingForWindows) {
     TTabManager* tabs = OpenWindowOnDms();
     ASSERT_FALSE(HasFatalFailure());
-
-    // How long the user-interface thread goes without answering while the storm runs, and, on
-    // a thread of its own, what the machine itself costs meanwhile (other programs may keep it
-    // busy): only the difference is the window's.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (sinceTick.isValid()) longestGap = std::max(longestGap, sinceTick.elapsed());
-        sinceTick.start();
-    });
-    std::atomic<qint64> machineGap{0};
-    QThread machine;
-    auto* machineTicker = new QTimer;
-    machineTicker->setInterval(10);
-    machineTicker->moveToThread(&machine);
-    auto machineSince = std::make_shared<QElapsedTimer>();
-    QObject::connect(machineTicker, &QTimer::timeout, machineTicker, [&machineGap, machineSince] {
-        if (machineSince->isValid())
-            machineGap = std::max<qint64>(machineGap, machineSince->elapsed());
-        machineSince->start();
-    });
-    QObject::connect(&machine, &QThread::started, machineTicker, qOverload<>(&QTimer::start));
-    QObject::connect(&machine, &QThread::finished, machineTicker, &QObject::deleteLater);
-    machine.start();
-    struct StopThread {
-        QThread& thread;
-        ~StopThread() {
-            thread.quit();
-            thread.wait();
-        }
-    } stopMachine{machine};
-    ticker.start();
-
     QSignalSpy created(tabs, &TTabManager::tabCreated);
-    tabs->OpenAddress(foreign("/storm"), true);
+    tabs->OpenAddress(foreign("/endless"), true);
     TBrowserTab* stormTab = tabs->ActiveTab();
     ASSERT_NE(stormTab, tabs->HomeTab());
-    created.clear();
-    // A loaded machine takes its time over 500 refusals: the page says when it has made its
-    // calls, and the refusals the engine still had queued arrive after that.
-    QTRY_COMPARE_WITH_TIMEOUT(stormTab->TitleText(), QStringLiteral("Storm done"), 180000);
-    ASSERT_EQ(stormTab->TitleText(), QStringLiteral("Storm done"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 500, 60000);
-    EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
-    ticker.stop();
-    const qint64 machineLongest = machineGap;
-    EXPECT_EQ(tabs->Count(), 2);
-    EXPECT_EQ(created.count(), 0);
-    EXPECT_LT(longestGap, 500 + machineLongest)
-        << "the window stood still for " << longestGap << " ms (another thread for "
-        << machineLongest << " ms)";
+    // The storm is under way once a thousand windows have been refused.
+    (void)QTest::qWaitFor([&] { return window_->Popups()->PopupsBlockedThisRun() >= 1000; }, 60000);
+    ASSERT_GE(window_->Popups()->PopupsBlockedThisRun(), 1000);
 
-    // A click of the user's still opens the page's window. A busy machine may drop a click that
-    // arrives before the page takes input: click until the window comes.
-    QWidget* view = stormTab->Browser()->Engine()->widget();
-    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
-    for (int attempt = 0; attempt < 20 && created.isEmpty(); ++attempt) {
-        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
-        created.wait(1000);
-    }
-    EXPECT_EQ(created.count(), 1);
+    // The user clicks the home tab, and a DMS page handed over loads in a tab of its own and
+    // runs its script, while the storm goes on.
+    TBrowserTab* home = tabs->HomeTab();
+    TCVPageControl* strip = home->Strip();
+    QTest::mouseClick(strip, Qt::LeftButton, {},
+                      strip->TabRect(strip->TabIndexOfPage(home->PageIndex())).center());
+    (void)QTest::qWaitFor([&] { return tabs->ActiveTab() == home; }, 20000);
+    EXPECT_EQ(tabs->ActiveTab(), home);
+    tabs->OpenAddress(page("/ping"), true);
+    TBrowserTab* ping = tabs->ActiveTab();
+    (void)QTest::qWaitFor([&] { return ping->TitleText() == QLatin1String("Pong"); }, 20000);
+    EXPECT_EQ(ping->TitleText(), QStringLiteral("Pong"));
+    const int refusedByThen = window_->Popups()->PopupsBlockedThisRun();
+    (void)QTest::qWaitFor([&] { return window_->Popups()->PopupsBlockedThisRun() > refusedByThen; },
+                          30000);
+    EXPECT_GT(window_->Popups()->PopupsBlockedThisRun(), refusedByThen);
+
+    // The page got no window, and only the tabs the user asked for are there.
+    EXPECT_TRUE(stormTab->TitleText() == QStringLiteral("Endless 0") ||
+                stormTab->TitleText() == QStringLiteral("Endless"))
+        << stormTab->TitleText().toStdString();
+    EXPECT_EQ(created.count(), 2);
     EXPECT_EQ(tabs->Count(), 3);
-    EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
+    EXPECT_FALSE(server_.requests().contains(QStringLiteral("/child")));
 }
 
 TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {

@@ -100,6 +100,7 @@ public:
         return popupAnswer;
     }
     void NoteUnrequestedPopup(const QString& url) override { unrequestedPopups.append(url); }
+    void NoteUnrequestedPopups(int count) override { refusedCounts.append(count); }
     void SweepDiscardedTabsAfter(int delayMs) override { sweepDelays.append(delayMs); }
     // What the window's sweep does: close every discarded tab, from the last to the first.
     void Sweep() {
@@ -151,6 +152,7 @@ public:
     QStringList externalUrls;
     QStringList checkedPopupUrls;
     QStringList unrequestedPopups;
+    QList<int> refusedCounts;
     QList<int> sweepDelays;
     QList<bool> loggedOn;
     int mayGoOnCleared = 0;
@@ -568,6 +570,15 @@ TEST_F(BrowserTabTest, PagesOfOtherSitesOpenWindowsOnlyForAUsersGesture) {
             EXPECT_EQ(host_->unrequestedPopups.last(), "http://pop.example/ad");
         }
     }
+}
+
+TEST_F(BrowserTabTest, WindowsTheEngineRefusedAreToldToTheHostAsTheyCame) {
+    TBrowserTab* tab = LoadedTab(QStringLiteral("http://foreign.example/"));
+    EngineOf(tab)->scriptUnrequestedWindowsRefused(500);
+    EngineOf(tab)->scriptUnrequestedWindowsRefused(1);
+    EXPECT_EQ(host_->refusedCounts, QList<int>({500, 1}));
+    EXPECT_EQ(host_->newWindowTabs, 0);
+    EXPECT_TRUE(host_->unrequestedPopups.isEmpty());
 }
 
 // --- Locked tabs ---

@@ -426,6 +426,21 @@ TEST_F(MainWindowTest, BlockedCountsAreAddedToTheStoredOnesOnce) {
     EXPECT_EQ(GetUrlsBlockedThisRun(), 0);
 }
 
+TEST_F(MainWindowTest, WindowsAPageWasRefusedAreCountedAsBlockedPopups) {
+    SetHost("dms.example");
+    Options().SetBool(TCVBoolOption::PopupKeeperNotify, false);
+    Open();
+    platform::ScriptedBrowser* engine = EngineOf(Home());
+    // Refused by the program, one at a time, and by the engine itself, several at a time.
+    engine->scriptNavigate("http://foreign.example/");
+    EXPECT_EQ(engine->scriptNewWindow("http://foreign.example/ad",
+                                      platform::NewWindowRequest::Kind::Tab, false),
+              nullptr);
+    engine->scriptUnrequestedWindowsRefused(499);
+    EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 500);
+    EXPECT_EQ(Tabs()->Count(), 1);
+}
+
 TEST_F(MainWindowTest, CaptionTrimAboutAndTheReducedCommandSet) {
     SetHost("dms.example");
     Open();

@@ -73,6 +73,7 @@ public:
     }
     void OpenInExternalBrowser(const QString& url) override { externalUrls << url; }
     TListMatch CheckPopupUrl(const QString&) override { return lmNone; }
+    void NoteUnrequestedPopups(int count) override { refusedCounts << count; }
     void SweepDiscardedTabsAfter(int) override {}
     void SetLoggedOn(bool) override {}
     bool IsShuttingDown() const override { return false; }
@@ -96,6 +97,7 @@ public:
     int newWindowTabs = 0;
     QList<QPointer<TBrowserTab>> tabs;
     QStringList externalUrls;
+    QList<int> refusedCounts;
 
 private:
     TCVPageControl* strip_;
@@ -399,6 +401,16 @@ TEST_F(PopupFormTest, OtherNewWindowsGoToATabOrTheExternalBrowser) {
     ASSERT_NE(receiver, nullptr);
     EXPECT_FALSE(receiver->scriptNavigate("http://other.test/late"));
     EXPECT_EQ(host_->externalUrls.last(), "http://other.test/late");
+}
+
+TEST_F(PopupFormTest, WindowsTheEngineRefusedAreToldToTheMainWindowAsTheyCame) {
+    TPopupForm* form = OpenForm();
+    ScriptedBrowser* engine = EngineOf(form);
+    engine->scriptNavigate("http://other.test/a");
+    engine->scriptUnrequestedWindowsRefused(500);
+    engine->scriptUnrequestedWindowsRefused(3);
+    EXPECT_EQ(host_->refusedCounts, QList<int>({500, 3}));
+    EXPECT_EQ(host_->newWindowTabs, 0);
 }
 
 // A new window from a popup window passes the same popup check as one from a tab, also when it

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -132,6 +134,34 @@ TEST_F(PopupPolicyTest, BlockedPopupIsCountedSoundedFlashedAndAnnouncedInThatOrd
     EXPECT_EQ(policy.CheckPopupUrl("http://pop.host/2"), lmBlocked);
     EXPECT_EQ(events, QStringList({"flash 2 1", "status"}));
     EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(PopupPolicyTest, BlocksToldTogetherAreAllCountedButSoundedFlashedAndAnnouncedOnce) {
+    options.SetBool(TCVBoolOption::PopupKeeperNotify, true);
+    PopupPolicy policy(&options);
+    policy.SetPopupBlockSoundOn(true);
+    QStringList events;
+    QObject::connect(&policy, &PopupPolicy::flashPopupBlocked, [&] {
+        events << QString("flash %1 %2").arg(policy.PopupsBlockedThisRun()).arg(played.size());
+    });
+    QObject::connect(&policy, &PopupPolicy::noticeRequested,
+                     [&](const QString& address) { events << "notice " + address; });
+    QObject::connect(&policy, &PopupPolicy::statusChanged, [&] { events << "status"; });
+
+    policy.NotePopupBlocked(QString(), 500);
+    EXPECT_EQ(events, QStringList({"flash 500 1", "notice ", "status"}));
+    EXPECT_EQ(policy.PopupsBlockedThisRun(), 500);
+
+    // Nothing told is nothing counted; a count past the largest stops there.
+    events.clear();
+    policy.NotePopupBlocked(QString(), 0);
+    policy.NotePopupBlocked(QString(), -3);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(policy.PopupsBlockedThisRun(), 500);
+    const qint32 most = std::numeric_limits<qint32>::max();
+    policy.NotePopupBlocked(QString(), most);
+    policy.NotePopupBlocked(QString(), 7);
+    EXPECT_EQ(policy.PopupsBlockedThisRun(), most);
 }
 
 TEST_F(PopupPolicyTest, NoticeClosedWithoutTheBoxKeepsNotifying) {

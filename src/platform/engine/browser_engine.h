@@ -233,6 +233,9 @@ signals:
     void StatusTextChange(const QString& text);
     // The handler decides on the request (see NewWindowRequest) inside the emit.
     void NewWindow2(platform::NewWindowRequest* request);
+    // Windows the engine itself refused the page, with no NewWindow2 for them: a page not of the
+    // DMS host asked for them without a user's gesture. Told together, `count` at a time.
+    void UnrequestedWindowsRefused(int count);
     void NavigateError(platform::FrameId frame, const QString& url, int statusCode);
     void SetSecureLockIcon(int state);  // 0 none, 2 unknown strength, 6 secure
     void PrivacyImpactedStateChange(bool impacted);

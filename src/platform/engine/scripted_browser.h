@@ -52,6 +52,8 @@ public:
     BrowserEngine* scriptNewWindow(const QString& url,
                                    NewWindowRequest::Kind kind = NewWindowRequest::Kind::Tab,
                                    bool userInitiated = true, const QRect& geometry = QRect());
+    // The engine refused `count` windows the page asked for without a gesture, by itself.
+    void scriptUnrequestedWindowsRefused(int count) { emit UnrequestedWindowsRefused(count); }
     // Page script calls window.external.<name>(). pageUrl defaults to the current page.
     void scriptExternalCall(const QString& name, const QString& pageUrl = QString(),
                             bool topLevelFrame = true);

@@ -57,6 +57,10 @@ constexpr char kOwnScriptSourcePrefix[] = "userscript:brisklet-";
 
 constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
 
+// The count of refused windows comes from the page's own world, which the page can bend: one
+// report never counts for more than a page could really ask for in the time between two.
+constexpr int kMostRefusalsReported = 100000;
+
 // window.external for page script: exactly the four calls, whatever their letter case. Each call
 // only raises a DOM event; the isolated world below carries it to the program. References are
 // taken before the page's own scripts run, so a page cannot bend them later.
@@ -91,8 +95,41 @@ const char kExternalObjectScript[] = R"JS(
 })();
 )JS";
 
+// A page not of the DMS host gets no window without a user's gesture: the engine refuses it before
+// anything is made for it, and window.open returns null. The page is not told, so its main world
+// raises a DOM event for each such null, for the isolated world below to count. A page can hide
+// its refusals from the count or add some of its own; it can never get a window this way.
+const char kWindowOpenWatchScript[] = R"JS(
+(function () {
+  'use strict';
+  var open = window.open;
+  if (typeof open !== 'function') return;
+  var apply = Reflect.apply;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var EventCtor = Event;
+  var doc = document;
+  var self = window;
+  var activation = navigator.userActivation;
+  var described = typeof UserActivation === 'function' &&
+      Object.getOwnPropertyDescriptor(UserActivation.prototype, 'isActive');
+  var isActive = described && described.get;
+  function openWindow() {
+    // The user's activation is used up by the first window it opens.
+    var active = !activation || !isActive || apply(isActive, activation, []);
+    var opened = apply(open, this == null ? self : this, arguments);
+    if (!opened && !active) dispatch.call(doc, new EventCtor('brisklet-window-refused'));
+    return opened;
+  }
+  try {
+    Object.defineProperty(openWindow, 'name', {value: 'open'});
+    self.open = openWindow;
+  } catch (e) {}
+})();
+)JS";
+
 // The isolated half: hears the events above and the focus changes, and reports them over the
-// web channel with the address of the document they came from.
+// web channel with the address of the document they came from. Refused windows are reported as
+// a count, at most four reports a second, however many windows the page asks for.
 //
 // One transport serves every document the frame shows in turn, so an answer to a report of the
 // previous document can arrive after the next one has set up its channel (a navigation crossing
@@ -115,6 +152,29 @@ const char kBridgeScript[] = R"JS(
   names.forEach(function (name) {
     document.addEventListener('brisklet-external-' + name, function () { send(name); }, true);
   });
+  var refused = 0;
+  var refusedPending = false;
+  var lastRefusedReport = 0;
+  function reportRefused() {
+    refusedPending = false;
+    if (!bridge || !refused) return;
+    lastRefusedReport = Date.now();
+    bridge.windowsRefused(refused, location.href, ignore);
+    refused = 0;
+  }
+  // Reported once the page's task is over (a timer may not run for a while in a page nobody
+  // sees), or, soon after a report, once the quarter second has passed.
+  function scheduleRefused() {
+    if (refusedPending || !bridge || !refused) return;
+    refusedPending = true;
+    var wait = lastRefusedReport + 250 - Date.now();
+    if (wait <= 0) Promise.resolve().then(reportRefused);
+    else setTimeout(reportRefused, wait);
+  }
+  document.addEventListener('brisklet-window-refused', function () {
+    ++refused;
+    scheduleRefused();
+  }, true);
   function reportFocus() {
     if (!bridge) return;
     var el = document.activeElement;
@@ -157,6 +217,7 @@ const char kBridgeScript[] = R"JS(
       if (!object) return;
       bridge = object;
       queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1], ignore); });
+      scheduleRefused();
       reportFocus();
     });
   }
@@ -208,6 +269,9 @@ public:
     }
     Q_INVOKABLE void focus(const QString& tag, bool editable, bool designMode) {
         browser_->onFocusReport(tag, editable, designMode);
+    }
+    Q_INVOKABLE void windowsRefused(int count, const QString& href) {
+        browser_->onWindowsRefused(count, href);
     }
 
 private:
@@ -410,6 +474,16 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     external.setWorldId(QWebEngineScript::MainWorld);
     external.setRunsOnSubFrames(false);
     page_->scripts().insert(external);
+
+    QWebEngineScript windowWatch;
+    windowWatch.setName(QStringLiteral("brisklet-windows"));
+    windowWatch.setSourceCode(QString::fromLatin1(kWindowOpenWatchScript));
+    windowWatch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    windowWatch.setWorldId(QWebEngineScript::MainWorld);
+    windowWatch.setRunsOnSubFrames(false);
+    page_->scripts().insert(windowWatch);
+    // No page may open windows by itself until it shows as a page of the DMS.
+    allowUnrequestedWindows(false);
 
     QWebEngineScript bridgeScript;
     bridgeScript.setName(QStringLiteral("brisklet-bridge"));
@@ -900,7 +974,15 @@ void WebEngineBrowser::onLoadStarted() {
     if (pending_) readyState_ = ReadyState::Loading;
 }
 
+void WebEngineBrowser::allowUnrequestedWindows(bool allowed) {
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
+}
+
 void WebEngineBrowser::onUrlChanged() {
+    // The engine weighs a window asked for without a gesture against this setting before it
+    // makes anything for it. The address changes as the new document commits, which the engine
+    // hears before anything that document's scripts ask; a refusal costs nothing then.
+    allowUnrequestedWindows(isDmsPage(page_->url()));
     if (pending_)
         maybeCommit(false, true);
     else
@@ -1046,6 +1128,14 @@ void WebEngineBrowser::onExternalCall(const QString& name, const QString& report
     const QUrl pageUrl = page_->url();
     if (!isSameOrigin(pageUrl, QUrl(reportedUrl))) return;
     deliverExternalCall(call, pageUrl, true);
+}
+
+void WebEngineBrowser::onWindowsRefused(int count, const QString& reportedUrl) {
+    // A DMS page's null from window.open was no refusal (a window opened without an opener, for
+    // one); a report from a document that has gone counts for nobody.
+    const QUrl pageUrl = page_->url();
+    if (count <= 0 || isDmsPage(pageUrl) || !isSameOrigin(pageUrl, QUrl(reportedUrl))) return;
+    emit UnrequestedWindowsRefused(std::min(count, kMostRefusalsReported));
 }
 
 void WebEngineBrowser::onFocusReport(const QString& tag, bool editable, bool designMode) {

@@ -111,6 +111,8 @@ private:
     void onWindowCloseRequested();
     void onExternalCall(const QString& name, const QString& reportedUrl);
     void onFocusReport(const QString& tag, bool editable, bool designMode);
+    void onWindowsRefused(int count, const QString& reportedUrl);
+    void allowUnrequestedWindows(bool allowed);
     void onContextMenu(const QPoint& globalPos);
     void maybeCommit(bool finishing, bool loadOk);
     void commitTopLevel();
