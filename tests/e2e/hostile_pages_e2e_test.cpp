@@ -155,6 +155,27 @@ TEST_F(HostilePagesE2eTest, AForeignPagesStormOpensAWindowOnlyForTheUsersClick) 
     }
 }
 
+// DMS pages keep their freedom, even a window that opens another as its first act, before the
+// engine has heard whose page it shows.
+TEST_F(HostilePagesE2eTest, ADmsWindowOpenedWithoutAClickMayOpenAnotherAtOnce) {
+    server_.serve("/opener", R"html(<html><head><title>Opener</title></head><body><script>
+          window.addEventListener('load', function () { window.open('/eager', '_blank'); });
+        </script></body></html>)html");
+    server_.serve("/eager", R"html(<html><head><title>Eager</title><script>
+          window.open('/child?eager', '_blank');
+        </script></head><body>e</body></html>)html");
+    TTabManager* tabs = OpenWindowOnDms();
+    ASSERT_FALSE(HasFatalFailure());
+    tabs->OpenAddress(page("/opener"), true);
+    (void)QTest::qWaitFor([&] { return tabs->Count() == 4; }, 30000);
+    EXPECT_EQ(tabs->Count(), 4);
+    (void)QTest::qWaitFor(
+        [&] { return server_.requests().contains(QStringLiteral("/child?eager")); }, 30000);
+    EXPECT_TRUE(server_.requests().contains(QStringLiteral("/child?eager")));
+    EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 0);
+    window_.reset();
+}
+
 TEST_F(HostilePagesE2eTest, TheWindowAnswersTheUserWhileAForeignPageNeverStopsAskingForWindows) {
     TTabManager* tabs = OpenWindowOnDms();
     ASSERT_FALSE(HasFatalFailure());

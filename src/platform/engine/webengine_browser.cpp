@@ -482,8 +482,10 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     windowWatch.setWorldId(QWebEngineScript::MainWorld);
     windowWatch.setRunsOnSubFrames(false);
     page_->scripts().insert(windowWatch);
-    // No page may open windows by itself until it shows as a page of the DMS.
-    allowUnrequestedWindows(false);
+    // Until the page shows an address, windows asked for without a gesture reach the program,
+    // which refuses them unless they come from the DMS: a DMS page that opens a window as soon as
+    // it arrives in a new tab keeps it, even before the engine has heard whose page it is.
+    allowUnrequestedWindows(true);
 
     QWebEngineScript bridgeScript;
     bridgeScript.setName(QStringLiteral("brisklet-bridge"));
@@ -980,9 +982,13 @@ void WebEngineBrowser::allowUnrequestedWindows(bool allowed) {
 
 void WebEngineBrowser::onUrlChanged() {
     // The engine weighs a window asked for without a gesture against this setting before it
-    // makes anything for it. The address changes as the new document commits, which the engine
-    // hears before anything that document's scripts ask; a refusal costs nothing then.
-    allowUnrequestedWindows(isDmsPage(page_->url()));
+    // makes anything for it, so a page of another site is refused at no cost. The setting reaches
+    // the page shortly after the address changes; a window asked for before then comes to the
+    // program, which refuses it the same way. A blank page (a new window not yet navigated)
+    // changes nothing.
+    const QUrl url = page_->url();
+    if (!url.isEmpty() && url != QUrl(QStringLiteral("about:blank")))
+        allowUnrequestedWindows(isDmsPage(url));
     if (pending_)
         maybeCommit(false, true);
     else
