@@ -377,8 +377,10 @@ TEST_F(ClosedTabsKeysTest, AltKeysOpenTheirMenus) {
                 menu->close();
             }
         });
-        // The window takes its keys while it is active: after the last menu closed, that may
-        // take a moment on a busy machine.
+        // The window takes its keys while it is active. On a desktop the window manager gives
+        // the activation back when a menu closes; the offscreen window system the tests run on
+        // may leave it with the closed menu, so the test hands it back, as a click would.
+        window_->activateWindow();
         WAIT_FOR(QApplication::activeWindow() == window_.get() &&
                  !QApplication::activePopupWidget());
         closer.start(10);
@@ -389,7 +391,7 @@ TEST_F(ClosedTabsKeysTest, AltKeysOpenTheirMenus) {
         WAIT_FOR(!QApplication::activePopupWidget());
         // With Ctrl held nothing opens.
         Type(c.key, Qt::AltModifier | Qt::ControlModifier);
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 }

@@ -333,6 +333,12 @@ TEST_F(FavoritesMenuTest, AddIsOfferedAwayFromTheHomeTabAndCtrlDStillWorksAfterT
     Tabs()->ActivateHomeTab();
     WithMenu([](QMenu*) {});
     Tabs()->ActivateTab(Tabs()->TabAt(1));
+    // The offscreen window system may leave the activation with the closed menu, where a desktop's
+    // window manager gives it back to the window: the test hands it back before typing.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::activeWindow() == window_.get() && !QApplication::activePopupWidget();
+    }));
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
     QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier);
     AddFavoriteDialog* dialog = nullptr;
