@@ -9,6 +9,9 @@ build_dir=${BRISKLET_ASAN_BUILD_DIR:-build-asan}
 jobs=${BRISKLET_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths inside the checkout are hashed relative to it: another clone of the same sources (a
+# clean CI clone) reuses what this one compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 # clang when there is one: the same build then also holds the fuzz targets (scripts/fuzz.sh).
 compiler=()
 fuzz=OFF
