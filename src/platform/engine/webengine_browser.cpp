@@ -322,6 +322,18 @@ private:
     WebEngineBrowser* browser_;
 };
 
+// A script of the program's own, put into every document the page shows as it is created.
+static void AddDocumentScript(QWebEnginePage* page, const QString& name, const QString& source,
+                              quint32 world, bool subFrames) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(subFrames);
+    page->scripts().insert(script);
+}
+
 // The widget that shows a page draws it, with the software scene graph, into an image of its own
 // the size of the page (about 4 MB at 1280x1024) and keeps that image for as long as it lives,
 // shown or not. A hidden view (a background tab, a minimised window) draws nothing, so the image
@@ -467,43 +479,26 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     });
 
     // The external object in the page's own world, before any of its scripts; main frame only.
-    QWebEngineScript external;
-    external.setName(QStringLiteral("brisklet-external"));
-    external.setSourceCode(QString::fromLatin1(kExternalObjectScript));
-    external.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    external.setWorldId(QWebEngineScript::MainWorld);
-    external.setRunsOnSubFrames(false);
-    page_->scripts().insert(external);
+    AddDocumentScript(page_, QStringLiteral("brisklet-external"),
+                      QString::fromLatin1(kExternalObjectScript), QWebEngineScript::MainWorld,
+                      false);
 
-    QWebEngineScript windowWatch;
-    windowWatch.setName(QStringLiteral("brisklet-windows"));
-    windowWatch.setSourceCode(QString::fromLatin1(kWindowOpenWatchScript));
-    windowWatch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    windowWatch.setWorldId(QWebEngineScript::MainWorld);
-    windowWatch.setRunsOnSubFrames(false);
-    page_->scripts().insert(windowWatch);
+    AddDocumentScript(page_, QStringLiteral("brisklet-windows"),
+                      QString::fromLatin1(kWindowOpenWatchScript), QWebEngineScript::MainWorld,
+                      false);
     // Until the page shows an address, windows asked for without a gesture reach the program,
     // which refuses them unless they come from the DMS: a DMS page that opens a window as soon as
     // it arrives in a new tab keeps it, even before the engine has heard whose page it is.
     allowUnrequestedWindows(true);
 
-    QWebEngineScript bridgeScript;
-    bridgeScript.setName(QStringLiteral("brisklet-bridge"));
-    bridgeScript.setSourceCode(webChannelLibrary() + QString::fromLatin1(kBridgeScript));
-    bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bridgeScript.setWorldId(QWebEngineScript::ApplicationWorld);
-    bridgeScript.setRunsOnSubFrames(false);
-    page_->scripts().insert(bridgeScript);
+    AddDocumentScript(page_, QStringLiteral("brisklet-bridge"),
+                      webChannelLibrary() + QString::fromLatin1(kBridgeScript),
+                      QWebEngineScript::ApplicationWorld, false);
 
     // alert, confirm and prompt in every frame ask the program without holding it up.
     dialogToken_ = QUuid::createUuid().toString(QUuid::Id128);
-    QWebEngineScript dialogScript;
-    dialogScript.setName(QStringLiteral("brisklet-dialogs"));
-    dialogScript.setSourceCode(ScriptDialogScript(dialogToken_));
-    dialogScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    dialogScript.setWorldId(QWebEngineScript::MainWorld);
-    dialogScript.setRunsOnSubFrames(true);
-    page_->scripts().insert(dialogScript);
+    AddDocumentScript(page_, QStringLiteral("brisklet-dialogs"), ScriptDialogScript(dialogToken_),
+                      QWebEngineScript::MainWorld, true);
     AddScriptDialogReceiver(
         sharedProfile(), dialogToken_,
         [guard = QPointer<WebEngineBrowser>(this)](QWebEngineUrlRequestJob* job) {
