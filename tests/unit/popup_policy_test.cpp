@@ -52,6 +52,17 @@ protected:
     platform::RegistryStore registry{home.configHome() + "/brisklet/registry"};
     TCVOptions options{&registry};
     QStringList played;
+
+    // What the policy tells, in order: the flash (with the count and the sounds played by then),
+    // the notice and the status change.
+    void RecordEvents(PopupPolicy& policy, QStringList& events) {
+        QObject::connect(&policy, &PopupPolicy::flashPopupBlocked, [this, &policy, &events] {
+            events << QString("flash %1 %2").arg(policy.PopupsBlockedThisRun()).arg(played.size());
+        });
+        QObject::connect(&policy, &PopupPolicy::noticeRequested,
+                         [&events](const QString& address) { events << "notice " + address; });
+        QObject::connect(&policy, &PopupPolicy::statusChanged, [&events] { events << "status"; });
+    }
 };
 
 TEST_F(PopupPolicyTest, EveryRunStartsWithTheSwitchesOffWhateverIsStored) {
@@ -109,12 +120,7 @@ TEST_F(PopupPolicyTest, BlockedPopupIsCountedSoundedFlashedAndAnnouncedInThatOrd
     policy.SetPopupBlockSoundOn(true);
 
     QStringList events;
-    QObject::connect(&policy, &PopupPolicy::flashPopupBlocked, [&] {
-        events << QString("flash %1 %2").arg(policy.PopupsBlockedThisRun()).arg(played.size());
-    });
-    QObject::connect(&policy, &PopupPolicy::noticeRequested,
-                     [&](const QString& address) { events << "notice " + address; });
-    QObject::connect(&policy, &PopupPolicy::statusChanged, [&] { events << "status"; });
+    RecordEvents(policy, events);
 
     EXPECT_EQ(policy.CheckPopupUrl("http://POP.host/Ad.asp?ID=7"), lmBlocked);
     EXPECT_EQ(events, QStringList({"flash 1 1", "notice http://pop.host/ad.asp?id=7", "status"}));
@@ -141,12 +147,7 @@ TEST_F(PopupPolicyTest, BlocksToldTogetherAreAllCountedButSoundedFlashedAndAnnou
     PopupPolicy policy(&options);
     policy.SetPopupBlockSoundOn(true);
     QStringList events;
-    QObject::connect(&policy, &PopupPolicy::flashPopupBlocked, [&] {
-        events << QString("flash %1 %2").arg(policy.PopupsBlockedThisRun()).arg(played.size());
-    });
-    QObject::connect(&policy, &PopupPolicy::noticeRequested,
-                     [&](const QString& address) { events << "notice " + address; });
-    QObject::connect(&policy, &PopupPolicy::statusChanged, [&] { events << "status"; });
+    RecordEvents(policy, events);
 
     policy.NotePopupBlocked(QString(), 500);
     EXPECT_EQ(events, QStringList({"flash 500 1", "notice ", "status"}));
