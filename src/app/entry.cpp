@@ -1,4 +1,5 @@
 #include "app/entry.h"
+#include "app/window_features.h"
 
 #include "blocking/url_blocker.h"
 #include "core/options.h"
@@ -23,8 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -98,9 +97,6 @@ std::optional<int> PrintInformation(int argc, char** argv) {
 }
 
 void PrepareProcess() {
-    // The engine's sandbox cannot start as root.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Web views in several windows share one GL context; must be set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::PrepareEngineProcess();
@@ -150,6 +146,7 @@ int RunBrisklet(const QStringList& arguments) {
     // Every request of the engine's pages is offered to the block list first.
     InstallEngineUrlBlocker();
 
+    InstallAppFeatures();
     auto mainWindow = std::make_unique<TfrmMain>();
     failures.setWindow(mainWindow.get());
     handOver.setHandler([window = mainWindow.get()](const QString& text, bool newTab) {
@@ -188,7 +185,7 @@ int RunBrisklet(const QStringList& arguments) {
                          w->close();
                      });
     mainWindow->show();
-    if (startupCleanUp == StartupCleanUp::OpenWindow) mainWindow->OpenCleanUpWindow();
+    if (startupCleanUp == StartupCleanUp::OpenWindow) AppFeatures(*mainWindow).OpenCleanUpWindow();
     const int exitCode = QApplication::exec();
 
     automation.setTarget(nullptr);

@@ -1,8 +1,8 @@
 #include "blocking/popup_policy.h"
 
-#include "blocking/sound_player.h"
 #include "core/folders.h"
 #include "core/options.h"
+#include "platform/system/sound_player.h"
 
 #include <algorithm>
 #include <limits>
@@ -50,7 +50,7 @@ void PopupPolicy::NotePopupBlocked(const QString& address, int count) {
     constexpr qint64 kSoundGapMs = 1000;
     if (soundOn_ && (!lastSound_.isValid() || lastSound_.elapsed() >= kSoundGapMs)) {
         lastSound_.start();
-        blocking::PlaySoundFileAsync(BlockSoundPath());
+        platform::PlaySoundFileAsync(BlockSoundPath());
     }
     emit flashPopupBlocked();
     if (notifyOn_ && !noticeOutstanding_) {

@@ -20,7 +20,7 @@
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
 #include "core/string_loader.h"
-#include "ui/dialog_flags.h"
+#include "widgets/dialog_flags.h"
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;

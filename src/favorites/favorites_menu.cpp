@@ -37,8 +37,8 @@
 // After the status bar: its accessor needs the whole type.
 #include "ui/bars/bars.h"
 #include "ui/bars/cool_bar.h"
-#include "ui/image_lists.h"
 #include "ui/main_window.h"
+#include "widgets/image_lists.h"
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;

@@ -19,7 +19,7 @@
 #include "core/options.h"
 #include "favorites/favorite_items.h"
 #include "favorites/favorites_menu.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

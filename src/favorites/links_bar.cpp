@@ -22,7 +22,7 @@
 #include "favorites/favorite_items.h"
 #include "favorites/favorites_menu.h"
 #include "platform/registry/registry_store.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;

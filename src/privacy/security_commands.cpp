@@ -15,8 +15,8 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/bars.h"
-#include "ui/image_lists.h"
 #include "ui/main_window.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

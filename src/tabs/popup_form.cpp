@@ -18,7 +18,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/external_window.h"
 #include "tabs/tab_host.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

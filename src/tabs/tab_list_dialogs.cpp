@@ -16,8 +16,8 @@
 
 #include "browser/browser_texts.h"
 #include "core/options.h"
-#include "ui/confirm.h"
-#include "ui/dialog_flags.h"
+#include "widgets/confirm.h"
+#include "widgets/dialog_flags.h"
 
 using browsertexts::GlobalText;
 using browsertexts::Text;

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include "browser/ie_options.h"
+#include "browser/user_agent.h"
 #include "core/connect_once.h"
 #include "platform/engine/engine_settings.h"
-#include "privacy/ie_options.h"
-#include "privacy/user_agent.h"
 #include "tabs/tab_manager.h"
 // Before the bars: their status bar accessor needs the whole type.
 #include "ui/bars/status_bar.h"

@@ -9,7 +9,7 @@
 
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
-#include "ui/dialog_flags.h"
+#include "widgets/dialog_flags.h"
 
 namespace {
 

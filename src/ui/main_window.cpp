@@ -12,16 +12,13 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
-#include "favorites/favorites_menu.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/engine/downloads.h"
 #include "platform/engine/stored_data.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
 #include "platform/system/default_browser.h"
-#include "privacy/cleanup.h"
-#include "privacy/cleanup_dialog.h"
-#include "privacy/security_commands.h"
+#include "platform/system/heap.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/popup_form.h"
@@ -30,7 +27,6 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/closed_tabs.h"
-#include "ui/confirm.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
 #include "ui/engine_display.h"
@@ -38,7 +34,8 @@
 #include "ui/mail_commands.h"
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
-#include "views/view_commands.h"
+#include "ui/window_features.h"
+#include "widgets/confirm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,15 +56,7 @@
 #include <exception>
 #include <functional>
 
-#include <malloc.h>
-
 namespace {
-
-QString Text(const char* section, const char* key) {
-    const TStringLoader* loader = StringLoader();
-    return loader ? loader->GetText(QString::fromLatin1(section), QString::fromLatin1(key))
-                  : QString::fromLatin1(key);
-}
 
 const QString kProduct = QString::fromLatin1(kProductName);
 
@@ -198,7 +187,8 @@ void TfrmMain::FormCreate() {
 
     BuildBars();
     // The zone manager is there before the first tab asks for its zone.
-    security_ = new TSecurityCommands(this);
+    features_ = MakeWindowFeatures(this);
+    if (features_) features_->BuildBeforeFirstTab();
 
     // The first tab; it becomes the home tab when the window is first shown.
     tabs_->NewOrReuseTab();
@@ -208,8 +198,7 @@ void TfrmMain::FormCreate() {
     ConnectCommands();
     WireBlocking();
     new TPageCommands(this);
-    views_ = new TViewCommands(this);
-    favorites_ = new TFavoritesMenu(this);
+    if (features_) features_->BuildAfterCommands();
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);
@@ -267,7 +256,7 @@ QAction* TfrmMain::FindAction(const char* name) const {
 
 void TfrmMain::ConnectCommands() {
     tabs_->ConnectCommands(this);
-    if (security_) security_->ConnectCommands();
+    if (features_) features_->ConnectCommands();
     // Each command once, however often the bars are rebuilt.
     const auto bind = [this](const char* name, auto slot) {
         ConnectEachOnce<QAction>(this, name, "brisklet.windowCommand", &QAction::triggered, this,
@@ -277,7 +266,9 @@ void TfrmMain::ConnectCommands() {
     bind("mnuExit", [this] { close(); });
     bind("pmHelpAbout", [this] { ShowAbout(); });
     bind("mnuExploreDataFolder", [] { ExploreDataFolder(); });
-    bind("mnuToolsCleanUp", [this] { OpenCleanUpWindow(); });
+    bind("mnuToolsCleanUp", [this] {
+        if (features_) features_->OpenCleanUpWindow();
+    });
     for (const char* name : {"mnuToolsPopupKeeper", "pmBlockingPopupKeeper"})
         bind(name, [this] { OpenPopupListDialog(); });
     for (const char* name : {"mnuToolsUrlBlocking", "pmBlockingUrlBlocking"})
@@ -378,32 +369,6 @@ void TfrmMain::OpenUrlBlockingDialog() {
     dialog.setFont(font());
     dialog.exec();
     ApplyUrlBlocking();
-}
-
-TCleanUpTargets TfrmMain::CleanUpTargets() {
-    TCleanUpTargets targets;
-    targets.ForgetClosedTabs = [this] {
-        if (closedTabs_) closedTabs_->Clear();
-    };
-    targets.IconCache = &iconCache_;
-    return targets;
-}
-
-TfrmCleanUp* TfrmMain::CleanUpWindow() const {
-    return cleanUpWindow_;
-}
-
-void TfrmMain::OpenCleanUpWindow() {
-    if (cleanUpWindow_) {
-        cleanUpWindow_->raise();
-        cleanUpWindow_->activateWindow();
-        return;
-    }
-    auto* window = new TfrmCleanUp(this, CleanUpTargets());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setFont(font());
-    cleanUpWindow_ = window;
-    window->open();
 }
 
 // --- First show, the DMS and the logged-on gate ------------------------------------------------
@@ -538,8 +503,8 @@ void TfrmMain::UpdateStatusIndicators() {
     bars_->SetBusy(tab && tab->IsLoading());
     bars_->ShowSecure(tab && tab->Secure(), tab ? tab->LockIconState() : 0);
     bars_->ShowPrivacy(tab && tab->PrivacyImpacted());
-    const int zone = tab && security_ ? security_->UpdateTabZone(tabs_->ActiveTab()) : -1;
-    bars_->ShowZone(zone, security_ ? security_->Zones().ZoneDisplayName(zone) : QString());
+    const int zone = tab && features_ ? features_->UpdateTabZone(tabs_->ActiveTab()) : -1;
+    bars_->ShowZone(zone, features_ ? features_->ZoneDisplayName(zone) : QString());
 }
 
 void TfrmMain::UpdateNavigationButtons() {
@@ -569,7 +534,7 @@ int TfrmMain::AddTabImage(const QIcon& icon) {
 }
 
 int TfrmMain::ZoneOfUrl(const QString& url) {
-    return security_ ? security_->Zones().ZoneOfUrl(url) : -1;
+    return features_ ? features_->ZoneOfUrl(url) : -1;
 }
 
 bool TfrmMain::NextTabOnClose() const {
@@ -586,6 +551,10 @@ TBrowserTab* TfrmMain::BackgroundTab() {
 }
 TBrowserTab* TfrmMain::NewOrReuseTab() {
     return tabs_->NewOrReuseTab();
+}
+
+void TfrmMain::OpenAddressInTab(const QString& address) {
+    if (TBrowserTab* tab = NewOrReuseTab()) tab->OpenInTab(address);
 }
 
 platform::BrowserEngine* TfrmMain::OpenPopupWindow(TBrowserTab* opener,
@@ -745,7 +714,7 @@ void TfrmMain::FormDestroy() {
     // the session ends, which leaves no time for it.
     Guarded([&] {
         if (endingSession_ || !o->GetBool(TCVBoolOption::CleanOnClose)) return;
-        RunCleanUp(TCleanUpChoice::Remembered(*o), CleanUpTargets());
+        if (features_) features_->CleanUpAtClose();
     });
     // No page loads any more: what waited for that goes now.
     Guarded([] { platform::EngineStoredData::current().RemovePending(); });
@@ -790,5 +759,5 @@ QString& TfrmMain::EngineVersionStore() {
 }
 
 void TfrmMain::TrimWorkingSet() {
-    ::malloc_trim(0);
+    platform::ReturnFreeHeapMemory();
 }

@@ -8,7 +8,8 @@
 
 #include "tabs/page_icon_cache.h"
 #include "tabs/tab_host.h"
-#include "ui/image_lists.h"
+#include "widgets/confirm.h"
+#include "widgets/image_lists.h"
 
 class QAction;
 class QInputDialog;
@@ -19,16 +20,12 @@ class TCVPageControl;
 class TEngineDisplay;
 class TAutoRefresh;
 class TClosedTabs;
-class TFavoritesMenu;
 class TKeyFilter;
 class TMailCommands;
 class TTabManager;
 class TTrayIcon;
-class TSecurityCommands;
-class TViewCommands;
+class TWindowFeatures;
 class DownloadManager;
-class TfrmCleanUp;
-struct TCleanUpTargets;
 
 // Copies of settings the window takes when it is created (other parts read these, not the
 // store) and the behaviour switches every run starts with.
@@ -70,7 +67,7 @@ struct TMainSettings {
 // The program's one browser window: the tab strip with the DMS home tab first, the bars, the
 // logged-on state that gates views and favorites, the closing questions and the settings it
 // writes back when it goes.
-class TfrmMain : public QMainWindow, public TTabHost {
+class TfrmMain : public QMainWindow, public TTabHost, public TAddressOpener {
     Q_OBJECT
 public:
     // Object name of the box that asks for the DMS server.
@@ -115,8 +112,6 @@ public:
     TBars* Bars() const { return bars_; }
     TCVPageControl* pcPage() const { return pcPage_; }
     DownloadManager* Downloads() const { return downloads_; }
-    // The view commands and the Views menu.
-    TViewCommands* Views() const { return views_; }
     // The Media Loading settings and work offline.
     TEngineDisplay* EngineDisplay() const { return engineDisplay_; }
     // Mail, news, editors and the engine's own option commands.
@@ -128,10 +123,9 @@ public:
     // The recently closed tabs (File > Reopen, Ctrl+Q) and the window's keys.
     TClosedTabs* ClosedTabs() const { return closedTabs_; }
     TKeyFilter* KeyFilter() const { return keyFilter_; }
-    // The security zones, the Security menu and the security and privacy dialogs.
-    TSecurityCommands* Security() const { return security_; }
-    // The Favorites menu, the links bar and the floating favorites window.
-    TFavoritesMenu* Favorites() const { return favorites_; }
+    // The zones, views, favorites and clean-up the program built around this window; null
+    // when it built none.
+    TWindowFeatures* Features() const { return features_.get(); }
     const TMainSettings& Settings() const { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
@@ -145,11 +139,9 @@ public:
     // either way. The box is modal.
     void AddTabToPopupList(TBrowserTab* tab);
     static constexpr const char* kPopupUrlDialogName = "dlgPopupKeeperUrl";
-    // Tools > Clean Up: the Clean Up window (not blocking; one at a time).
-    void OpenCleanUpWindow();
-    TfrmCleanUp* CleanUpWindow() const;
-    // What the clean-up removes from this window: the closed tabs and the site icons.
-    TCleanUpTargets CleanUpTargets();
+
+    // A confirmation box's link opens here.
+    void OpenAddressInTab(const QString& address) override;
 
     // --- TTabHost ---
     TBrowserTab* TabForNewWindow() override;
@@ -227,17 +219,14 @@ private:
     TBars* bars_ = nullptr;
     PopupPolicy* popups_ = nullptr;
     DownloadManager* downloads_ = nullptr;
-    TViewCommands* views_ = nullptr;
     TEngineDisplay* engineDisplay_ = nullptr;
     TMailCommands* mailCommands_ = nullptr;
     TTrayIcon* trayIcon_ = nullptr;
     TAutoRefresh* autoRefresh_ = nullptr;
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
-    TSecurityCommands* security_ = nullptr;
-    TFavoritesMenu* favorites_ = nullptr;
+    std::unique_ptr<TWindowFeatures> features_;
     QPointer<QInputDialog> hostDialog_;
-    QPointer<TfrmCleanUp> cleanUpWindow_;
     PageIconCache iconCache_;
     ImageList ilTabs_;
     QTimer trimTimer_;

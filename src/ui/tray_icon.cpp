@@ -13,7 +13,7 @@
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/main_menus.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

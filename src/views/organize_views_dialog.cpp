@@ -18,9 +18,9 @@
 #include "browser/browser_texts.h"
 #include "core/folders.h"
 #include "tabs/tab_list_dialogs.h"
-#include "ui/confirm.h"
-#include "ui/dialog_flags.h"
 #include "views/keeper_group.h"
+#include "widgets/confirm.h"
+#include "widgets/dialog_flags.h"
 
 using browsertexts::GlobalText;
 using browsertexts::PlainCaption;

@@ -21,10 +21,10 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
-#include "ui/confirm.h"
-#include "ui/image_lists.h"
 #include "ui/main_window.h"
 #include "views/organize_views_dialog.h"
+#include "widgets/confirm.h"
+#include "widgets/image_lists.h"
 
 using browsertexts::GlobalText;
 using browsertexts::MainText;

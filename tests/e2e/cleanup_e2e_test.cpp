@@ -1,6 +1,7 @@
 // The privacy clean-up on the real engine: a DMS page sets cookies and leaves a picture in the
 // engine's cache; the clean-up removes them, and nothing of the settings or lists.
 
+#include "app/window_features.h"
 #include "e2e/page_commands_fixture.h"
 
 #include <QCheckBox>
@@ -132,8 +133,10 @@ TEST_F(CleanUpE2eTest, CookiesAndCacheTickedInTheWindowLeaveNoCookieAndAnEmptyCa
     ASSERT_TRUE(before.count("file " + GetDataFolder() + "popup.dat"));
 
     testsupport::ClickHiddenMenuItem(window_.get(), "mnuToolsCleanUp");
-    PC_WAIT(window_->CleanUpWindow() && window_->CleanUpWindow()->isVisible(), 5000);
-    TfrmCleanUp* cleanUp = window_->CleanUpWindow();
+    PC_WAIT(
+        AppFeatures(*window_).CleanUpWindow() && AppFeatures(*window_).CleanUpWindow()->isVisible(),
+        5000);
+    TfrmCleanUp* cleanUp = AppFeatures(*window_).CleanUpWindow();
     for (TCleanUpItem item : kCleanUpItems) {
         const bool wanted = item == TCleanUpItem::Cookies || item == TCleanUpItem::Cache;
         if (cleanUp->CheckBoxOf(item)->isChecked() != wanted)

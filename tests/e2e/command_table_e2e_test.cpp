@@ -3,6 +3,7 @@
 // or the screen (proven here by clicking or typing it), or is listed with the reason it is inert
 // here and the test that covers it. A command that appears and is in neither list fails.
 
+#include "app/window_features.h"
 #include "e2e/page_commands_fixture.h"
 
 #include <QClipboard>
@@ -33,7 +34,7 @@
 #include "support/hidden_menu_items.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/top_panel.h"
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 namespace {
 
@@ -175,7 +176,8 @@ public:
         TBrowserTab* tab = ActiveTab();
         if (tab->CurrentURL() == page(path) && !tab->IsLoading()) return;
         tab->NavigateTab(page(path));
-        PC_WAIT(ActiveUrl() == page(path) && ActiveTab()->LoadState() == 2, 20000);
+        PC_WAIT(ActiveUrl() == page(path) && ActiveTab()->LoadState() == TLoadState::Complete,
+                20000);
     }
     void OpenSecondTab(const char* path) {
         const int before = window_->Tabs()->Count();
@@ -652,7 +654,9 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
 TEST_F(CommandTableE2eTest, EverySecurityMenuItemHasAnEffectOrIsListedWithItsReason) {
     using platform::Hive;
     const QString sitePage = QStringLiteral("http://zones.test:%1/p1").arg(server_.port());
-    const auto zones = [this]() -> TIEZoneMgr& { return window_->Security()->Zones(); };
+    const auto zones = [this]() -> TIEZoneMgr& {
+        return AppFeatures(*window_).Security()->Zones();
+    };
     // Each command starts with no site in a zone and every rule at Enable.
     const auto resetZones = [] {
         platform::RegistryStore& store = platform::RegistryStore::instance();
@@ -710,7 +714,7 @@ TEST_F(CommandTableE2eTest, EverySecurityMenuItemHasAnEffectOrIsListedWithItsRea
     std::map<std::string, QStringList> found;
     for (const QString& address : {page("/p1"), sitePage}) {
         ActiveTab()->NavigateTab(address);
-        PC_WAIT(ActiveUrl() == address && ActiveTab()->LoadState() == 2, 20000);
+        PC_WAIT(ActiveUrl() == address && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
         std::function<void(QMenu*, QStringList)> walk = [&](QMenu* menu, QStringList path) {
             for (QAction* item : menu->actions()) {
                 if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
@@ -736,7 +740,7 @@ TEST_F(CommandTableE2eTest, EverySecurityMenuItemHasAnEffectOrIsListedWithItsRea
         resetZones();
         const QString start = effect->second.onSite ? sitePage : page("/p1");
         ActiveTab()->NavigateTab(start);
-        PC_WAIT(ActiveUrl() == start && ActiveTab()->LoadState() == 2, 20000);
+        PC_WAIT(ActiveUrl() == start && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
         if (effect->second.prepare) effect->second.prepare();
         bool seen = false;
         QTimer poll;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/ie_options.h"
 #include "platform/engine/engine_settings.h"
 #include "platform/engine/webengine_browser.h"
-#include "privacy/ie_options.h"
 #include "support/fixture_server.h"
 #include "support/png_image.h"
 

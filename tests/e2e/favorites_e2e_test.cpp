@@ -2,6 +2,7 @@
 // the links bar when saved in its folder), choosing it opens the page, and renaming it in the
 // organiser changes the menu.
 
+#include "app/window_features.h"
 #include "e2e/page_commands_fixture.h"
 
 #include <QDialogButtonBox>
@@ -94,13 +95,13 @@ TEST_F(FavoritesE2eTest, CtrlDAddsThePageWhichTheMenuAndTheLinksBarThenOpen) {
 
     // Two pages in tabs of their own (the home tab offers no Add to Favorites).
     window_->Tabs()->OpenAddress(page("/p2"), true);
-    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 30000);
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == TLoadState::Complete, 30000);
     PC_WAIT(ActiveTab()->TitleText() == "Page 2", 10000);
     AddWithCtrlD(QString());
     EXPECT_TRUE(QFileInfo::exists(GetFavoritesFolder() + "Page 2.url"));
 
     window_->Tabs()->OpenAddress(page("/p3"), true);
-    PC_WAIT(ActiveUrl() == page("/p3") && ActiveTab()->LoadState() == 2, 30000);
+    PC_WAIT(ActiveUrl() == page("/p3") && ActiveTab()->LoadState() == TLoadState::Complete, 30000);
     PC_WAIT(ActiveTab()->TitleText() == "Page 3", 10000);
     AddWithCtrlD(links);
     EXPECT_TRUE(QFileInfo::exists(links + "/Page 3.url"));
@@ -109,12 +110,14 @@ TEST_F(FavoritesE2eTest, CtrlDAddsThePageWhichTheMenuAndTheLinksBarThenOpen) {
     for (TBrowserTab* tab : window_->Tabs()->AllTabs())
         if (!tab->IsHomeTab()) tab->CloseTabNow();
     PC_WAIT(TabCount() == 1, 10000);
-    PC_WAIT(window_->Favorites()->UpToDate(), 10000);
+    PC_WAIT(AppFeatures(*window_).Favorites()->UpToDate(), 10000);
     ASSERT_TRUE(ChooseFavorite("Page 2"));
-    PC_WAIT(TabCount() == 2 && ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 30000);
+    PC_WAIT(TabCount() == 2 && ActiveUrl() == page("/p2") &&
+                ActiveTab()->LoadState() == TLoadState::Complete,
+            30000);
 
     // The links bar shows the one saved in its folder.
-    TLinksBar* bar = window_->Favorites()->LinksBar();
+    TLinksBar* bar = AppFeatures(*window_).Favorites()->LinksBar();
     QToolButton* button = nullptr;
     const auto findPage3 = [&] {
         for (QToolButton* b : bar->Buttons())
@@ -123,7 +126,9 @@ TEST_F(FavoritesE2eTest, CtrlDAddsThePageWhichTheMenuAndTheLinksBarThenOpen) {
     };
     PC_WAIT(findPage3(), 10000);
     QTest::mouseClick(button, Qt::LeftButton);
-    PC_WAIT(TabCount() == 3 && ActiveUrl() == page("/p3") && ActiveTab()->LoadState() == 2, 30000);
+    PC_WAIT(TabCount() == 3 && ActiveUrl() == page("/p3") &&
+                ActiveTab()->LoadState() == TLoadState::Complete,
+            30000);
 
     // Renamed in the organiser: the menu follows.
     testsupport::WhenModal<TOrganizeFavoritesDialog>(

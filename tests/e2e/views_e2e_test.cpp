@@ -1,6 +1,7 @@
 // Views on the real engine: tabs saved as a view, closed, and opened again from the Views menu
 // after the DMS logged the user on.
 
+#include "app/window_features.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -59,7 +60,7 @@ protected:
     }
 
     static bool Loaded(const TBrowserTab* tab, const QString& url) {
-        return tab && tab->CurrentURL() == url && tab->LoadState() == 2;
+        return tab && tab->CurrentURL() == url && tab->LoadState() == TLoadState::Complete;
     }
 };
 
@@ -67,7 +68,8 @@ TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock
     window_ = std::make_unique<TfrmMain>();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(window_->LoggedOn(), 10000);
 
     const QString one = page("/one");
@@ -103,7 +105,7 @@ TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock
     tabs->HomeTab()->NavigateTab(page("/"));
     QTRY_VERIFY_WITH_TIMEOUT(window_->LoggedOn(), 20000);
 
-    QMenu* menu = window_->Views()->ViewsMenu();
+    QMenu* menu = AppFeatures(*window_).Views()->ViewsMenu();
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
     QAction* item = nullptr;

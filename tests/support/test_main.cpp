@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/window_features.h"
 #include "platform/engine/engine_process.h"
 #include "support/test_env.h"
 
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Main windows get the program's features, as in the program.
+    InstallAppFeatures();
 #endif
     auto* qtFailures = new testsupport::QtTestFailureListener;
     testing::UnitTest::GetInstance()->listeners().Append(qtFailures);  // owned by GoogleTest

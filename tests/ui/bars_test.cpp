@@ -29,8 +29,8 @@
 #include "ui/bars/status_bar.h"
 #include "ui/bars/tool_bar.h"
 #include "ui/bars/top_panel.h"
-#include "ui/confirm.h"
-#include "ui/image_lists.h"
+#include "widgets/confirm.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The Clean Up window reached from its Tools menu item, what each of its kinds removes, the ticks
 // it remembers, and the clean-up that runs when the window closes.
 
+#include "app/window_features.h"
 #include "main_window_fixture.h"
 
 #include <QCheckBox>
@@ -64,12 +65,15 @@ protected:
     TfrmCleanUp* OpenCleanUpFromMenu() {
         testsupport::ClickHiddenMenuItem(window_.get(), "mnuToolsCleanUp");
         if (!QTest::qWaitFor(
-                [&] { return window_->CleanUpWindow() && window_->CleanUpWindow()->isVisible(); },
+                [&] {
+                    return AppFeatures(*window_).CleanUpWindow() &&
+                           AppFeatures(*window_).CleanUpWindow()->isVisible();
+                },
                 5000)) {
             ADD_FAILURE() << "Clean Up opened no window";
             return nullptr;
         }
-        return window_->CleanUpWindow();
+        return AppFeatures(*window_).CleanUpWindow();
     }
 
     // Clicks a check box on its box, as a person does.
@@ -169,7 +173,7 @@ TEST_F(CleanUpTest, EachKindRemovesItsOwnDataAndNothingElse) {
         EXPECT_TRUE(platform::RegistryStore::instance().keyExists(platform::Hive::CurrentUser,
                                                                   kTypedUrlsKey));
         QTest::mouseClick(cleanUp->btnClose, Qt::LeftButton);
-        WAIT_FOR(!window_->CleanUpWindow());
+        WAIT_FOR(!AppFeatures(*window_).CleanUpWindow());
         window_.reset();
     }
 }
@@ -234,7 +238,7 @@ TEST_F(CleanUpTest, TheWindowOffersTheKindsSaysFilesAreDeletedAndRemembersTheTic
         }
         EXPECT_TRUE(again->chkCloseOnDone->isChecked());
         QTest::mouseClick(again->btnClose, Qt::LeftButton);
-        WAIT_FOR(!window_->CleanUpWindow());
+        WAIT_FOR(!AppFeatures(*window_).CleanUpWindow());
     }
 }
 
@@ -330,7 +334,8 @@ TEST(CleanUpStartup, CleanOpensTheWindowAtStartAndCleanoCleansBeforeTheWindowExi
                 auto* main = qobject_cast<TfrmMain*>(w);
                 if (!main || !main->isVisible() || ended) continue;
                 // The start-up window, if any, is opened as the main window comes up.
-                cleanUpShown = main->CleanUpWindow() && main->CleanUpWindow()->isVisible();
+                cleanUpShown = AppFeatures(*main).CleanUpWindow() &&
+                               AppFeatures(*main).CleanUpWindow()->isVisible();
                 ended = true;
                 main->close();
             }

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "support/modal_dialogs.h"
-#include "ui/image_lists.h"
 #include "ui/main_window_fixture.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

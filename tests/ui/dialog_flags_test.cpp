@@ -16,9 +16,9 @@
 #include "platform/registry/registry_store.h"
 #include "support/test_env.h"
 #include "tabs/tab_list_dialogs.h"
-#include "ui/confirm.h"
 #include "ui/engine_settings_dialog.h"
 #include "views/organize_views_dialog.h"
+#include "widgets/confirm.h"
 
 namespace {
 

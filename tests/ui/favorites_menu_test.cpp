@@ -2,6 +2,7 @@
 // it from the menu bar, kept current when the folder changes, and what choosing a favorite,
 // Open All, Organize Favorites and the import and export of bookmark files do.
 
+#include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
 #include <QFileDialog>
@@ -79,7 +80,7 @@ protected:
             return true;
         });
     }
-    TFavoritesMenu* Favorites() const { return window_->Favorites(); }
+    TFavoritesMenu* Favorites() const { return AppFeatures(*window_).Favorites(); }
     static QString Fav(const QString& relative) {
         return QDir(GetFavoritesFolder()).absoluteFilePath(relative);
     }

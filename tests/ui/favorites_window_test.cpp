@@ -1,6 +1,7 @@
 // The floating favorites window under the tool bar's Favorites button: its tree, what a click
 // on an entry does, when it hides, and the size it keeps.
 
+#include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
 #include <QContextMenuEvent>
@@ -44,7 +45,7 @@ protected:
     }
     TfrmFavorites* ClickFavoritesButton() {
         QTest::mouseClick(button_, Qt::LeftButton);
-        TfrmFavorites* floating = window_->Favorites()->FavoritesWindow();
+        TfrmFavorites* floating = AppFeatures(*window_).Favorites()->FavoritesWindow();
         EXPECT_NE(floating, nullptr);
         if (floating) {
             EXPECT_TRUE(QTest::qWaitFor([floating] { return floating->isVisible(); }, 3000));
@@ -122,7 +123,7 @@ TEST_F(FavoritesWindowTest, AnEntrysRightClickMenuDeletesItAndOpensItsFolder) {
     ASSERT_TRUE(WriteUrl("Old.url", "http://dms.example/old"));
     OpenOnDms();
     QStringList shellOpened;
-    window_->Favorites()->SetShellOpen([&](const QString& path) {
+    AppFeatures(*window_).Favorites()->SetShellOpen([&](const QString& path) {
         shellOpened << path;
         return true;
     });

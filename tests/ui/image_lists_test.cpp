@@ -9,7 +9,7 @@
 #include <QtEndian>
 
 #include "support/test_env.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 
@@ -248,8 +248,7 @@ TEST(LogoAnimation, MoviesForBothPixelRatiosLoopThroughFrames) {
         // Every later frame moves the mark on; none repeats the first.
         for (int frame = 1; frame < movie.frameCount(); ++frame) {
             ASSERT_TRUE(movie.jumpToNextFrame()) << frame;
-            EXPECT_NE(movie.currentImage().convertToFormat(QImage::Format_ARGB32), first)
-                << frame;
+            EXPECT_NE(movie.currentImage().convertToFormat(QImage::Format_ARGB32), first) << frame;
         }
     }
     EXPECT_NE(LogoAnimationResourcePath(1.0), LogoAnimationResourcePath(2.0));

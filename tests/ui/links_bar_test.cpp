@@ -2,6 +2,7 @@
 // the links folder's entries as buttons, the chevron menu, the right-click menu and links
 // dropped on the bar.
 
+#include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
 #include <QContextMenuEvent>
@@ -38,7 +39,7 @@ protected:
         Open();
         QTRY_COMPARE(Home()->CurrentURL(), "http://dms.example");
         EngineOf(Home())->scriptExternalCall("UserLoggedOn");
-        window_->Favorites()->SetShellOpen([this](const QString& path) {
+        AppFeatures(*window_).Favorites()->SetShellOpen([this](const QString& path) {
             shellOpened_ << path;
             return true;
         });
@@ -46,7 +47,7 @@ protected:
         ASSERT_NE(band_, nullptr);
         band_->setVisible(true);
         window_->Bars()->CoolBar()->Relayout();
-        bar_ = window_->Favorites()->LinksBar();
+        bar_ = AppFeatures(*window_).Favorites()->LinksBar();
         ASSERT_NE(bar_, nullptr);
         ASSERT_EQ(band_->Control(), bar_);
         QTRY_VERIFY(bar_->isVisible());

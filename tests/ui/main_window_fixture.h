@@ -33,8 +33,8 @@
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/tab_manager.h"
-#include "ui/confirm.h"
 #include "ui/main_window.h"
+#include "widgets/confirm.h"
 
 namespace mainwindowtest {
 

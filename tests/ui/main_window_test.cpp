@@ -14,7 +14,7 @@
 #include "ui/bars/top_panel.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -23,9 +23,9 @@
 #include "core/string_loader.h"
 #include "support/modal_dialogs.h"
 #include "support/test_env.h"
-#include "ui/confirm.h"
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
+#include "widgets/confirm.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Security menu as it opens for the active tab's zone, and the zone panel of the status bar.
 
+#include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
 // Before the bars: their status bar accessor needs the whole type.
@@ -51,7 +52,7 @@ protected:
 };
 
 TEST_F(SecurityMenuTest, TheMenuShowsWhatTheActivePagesZoneAllows) {
-    TIEZoneMgr& zones = window_->Security()->Zones();
+    TIEZoneMgr& zones = AppFeatures(*window_).Security()->Zones();
     ASSERT_EQ(zones.AddSiteToZone("https://trusted.example/", 2), 0);
     const QStringList always = {"pmSecuritySettings", "pmSecurityPrivacy",
                                 "pmSecurityPrivacyReport", "pmSecurityCookiesReport",
@@ -107,7 +108,7 @@ TEST_F(SecurityMenuTest, RuleCaptionsAndMarksShowTheStoredChoiceAndAClickStoresA
     ASSERT_TRUE(QTest::qWaitForWindowExposed(security));
     testsupport::ClickInMenu(security, {"pmSecurityActiveX", "pmSecurityActiveXQuery"});
     QTRY_VERIFY(!security->isVisible());
-    EXPECT_EQ(window_->Security()->Zones().GetRuleChoice(TZoneRule::ActiveX), zcQuery);
+    EXPECT_EQ(AppFeatures(*window_).Security()->Zones().GetRuleChoice(TZoneRule::ActiveX), zcQuery);
     OpenSecurityMenu();
     EXPECT_EQ(Submenu("pmSecurityActiveX")->title(), "ActiveX - Prompt");
     EXPECT_TRUE(Item("pmSecurityActiveXQuery")->isChecked());

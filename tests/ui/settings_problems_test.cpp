@@ -7,8 +7,8 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
-#include "ui/confirm.h"
 #include "ui/main_window.h"
+#include "widgets/confirm.h"
 
 #include "support/test_env.h"
 

@@ -25,7 +25,7 @@
 #include "platform/registry/registry_store.h"
 #include "support/modal_dialogs.h"
 #include "tabs/tab_list_dialogs.h"
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
 #include <QAction>
@@ -98,7 +99,7 @@ protected:
         if (logOn) EngineOf(Home())->scriptExternalCall("UserLoggedOn");
         ASSERT_EQ(window_->LoggedOn(), logOn);
     }
-    TViewCommands* Views() const { return window_->Views(); }
+    TViewCommands* Views() const { return AppFeatures(*window_).Views(); }
     QString ViewsFolder() const { return GetViewsFolder(); }
     QString ViewPath(const QString& name) const { return QDir(ViewsFolder()).filePath(name); }
     TBrowserTab* OpenTitled(const QString& url, const QString& title) {

@@ -9,10 +9,10 @@
 
 #include <sys/stat.h>
 
+#include "browser/ie_options.h"
+#include "browser/user_agent.h"
 #include "platform/engine/engine_settings.h"
 #include "platform/registry/registry_store.h"
-#include "privacy/ie_options.h"
-#include "privacy/user_agent.h"
 #include "support/test_env.h"
 
 // Readable failure messages for Qt strings.

@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "blocking/popup_policy.h"
-#include "blocking/sound_player.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "platform/system/sound_player.h"
 #include "support/test_env.h"
 
 using platform::Hive;
@@ -28,13 +28,13 @@ protected:
         platform::SetProgramFolderForTesting(home.path() + "/program/");
         QDir().mkpath(home.path() + "/program/DefData");
         QDir().mkpath(home.path() + "/program/Sounds");
-        blocking::SetSoundPlayerForTesting([this](const QString& path) {
+        platform::SetSoundPlayerForTesting([this](const QString& path) {
             played << path;
             return true;
         });
     }
     void TearDown() override {
-        blocking::SetSoundPlayerForTesting({});
+        platform::SetSoundPlayerForTesting({});
         platform::SetProgramFolderForTesting({});
     }
     static void writeFile(const QString& path, const QByteArray& bytes) {
@@ -243,7 +243,7 @@ TEST(SoundPlayerTest, StartsThePlayerFoundOnPathAndIsSilentWithoutOne) {
     }
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
-    EXPECT_FALSE(blocking::PlaySoundFileAsync(sound));
+    EXPECT_FALSE(platform::PlaySoundFileAsync(sound));
 
     const QString log = bin.path() + "/played.txt";
     const QString player = bin.path() + "/paplay";
@@ -255,8 +255,8 @@ TEST(SoundPlayerTest, StartsThePlayerFoundOnPathAndIsSilentWithoutOne) {
                     .toUtf8());
     }
     QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(blocking::PlaySoundFileAsync(bin.path() + "/missing.wav"));
-    EXPECT_TRUE(blocking::PlaySoundFileAsync(sound));
+    EXPECT_FALSE(platform::PlaySoundFileAsync(bin.path() + "/missing.wav"));
+    EXPECT_TRUE(platform::PlaySoundFileAsync(sound));
     qputenv("PATH", oldPath);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
     QFile f(log);

@@ -28,10 +28,10 @@
 #include "privacy/security_dialogs.h"
 #include "privacy/zones.h"
 #include "tabs/tab_list_dialogs.h"
-#include "ui/confirm.h"
 #include "ui/engine_settings_dialog.h"
-#include "ui/image_lists.h"
 #include "views/organize_views_dialog.h"
+#include "widgets/confirm.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

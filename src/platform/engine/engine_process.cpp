@@ -4,11 +4,16 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <unistd.h>
+
 #include "platform/engine/script_dialog_channel.h"
 
 namespace platform {
 
 void PrepareEngineProcess() {
+    // The engine's sandbox cannot start as root.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const QList<QByteArray> given = flags.split(' ');
     for (const QByteArray& flag : {QByteArrayLiteral("--site-per-process")}) {

@@ -19,7 +19,7 @@
 #include "ui/bars/status_bar.h"
 #include "ui/bars/tool_bar.h"
 #include "ui/bars/top_panel.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 const QString kMenu = QStringLiteral("Menu");

@@ -11,7 +11,7 @@
 #include "core/ini_document.h"
 #include "core/options.h"
 #include "ui/bars/bar_texts.h"
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 namespace bars {
 

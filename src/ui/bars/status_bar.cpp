@@ -10,7 +10,7 @@
 
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 // Design widths of panels 1 to 5 (panel 0 takes the rest).

@@ -10,7 +10,7 @@
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace bars {
 

@@ -11,7 +11,7 @@
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/cool_bar.h"
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 namespace {
 

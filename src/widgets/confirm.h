@@ -15,6 +15,15 @@ extern const char* const kConfirmSiteAddress;
 // Opens an address in a new or reused tab; supplied by the window that owns the box.
 using TConfirmOpenAddress = std::function<void(const QString& address)>;
 
+// What a window that shows pages offers the boxes it owns: an address opened in one of its tabs.
+class TAddressOpener {
+public:
+    virtual void OpenAddressInTab(const QString& address) = 0;
+
+protected:
+    ~TAddressOpener() = default;
+};
+
 // The small modal box every question and notice of the program goes through: the program's icon,
 // an optional bold title line, a text in a small HTML subset (bold, links, line breaks), up to two
 // buttons and an optional check box. It sizes itself to its text when shown.
@@ -56,8 +65,8 @@ struct TConfirmResult {
 // Shows the confirmation box modally, owned by `owner` and in `font`. An empty OK text, Cancel
 // text or check-box text hides that part; an empty title moves the text up to the title's line.
 // A link in the text closes the box with OK and then opens the site address through
-// `openAddress`, or, without one, in a new or reused tab of the owner's window (never in another
-// browser).
+// `openAddress`, or, without one, in a tab of the owner's window when that window is a
+// TAddressOpener (never in another browser).
 TConfirmResult ShowConfirm(QWidget* owner, const QFont& font, const QString& caption,
                            const QString& title, const QString& htmlText, const QString& okText,
                            const QString& cancelText, const QString& checkText, bool checked,

@@ -1,10 +1,10 @@
-#include "blocking/sound_player.h"
+#include "platform/system/sound_player.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace blocking {
+namespace platform {
 
 namespace {
 
@@ -40,4 +40,4 @@ void SetSoundPlayerForTesting(std::function<bool(const QString&)> player) {
     TestPlayer() = std::move(player);
 }
 
-}  // namespace blocking
+}  // namespace platform

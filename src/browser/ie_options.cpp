@@ -1,4 +1,4 @@
-#include "privacy/ie_options.h"
+#include "browser/ie_options.h"
 
 #include "platform/engine/engine_settings.h"
 #include "platform/registry/registry_store.h"

@@ -1,4 +1,4 @@
-#include "privacy/user_agent.h"
+#include "browser/user_agent.h"
 
 #include <QStringList>
 

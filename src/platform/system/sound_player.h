@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace blocking {
+namespace platform {
 
 // Plays a sound file without waiting for it, through the first command-line player found on
 // PATH (paplay, pw-play, aplay). No player, no file or no audio device: nothing is heard and
@@ -14,4 +14,4 @@ bool PlaySoundFileAsync(const QString& path);
 // Tests replace the player; an empty function puts the real one back.
 void SetSoundPlayerForTesting(std::function<bool(const QString& path)> player);
 
-}  // namespace blocking
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "ui/image_lists.h"
+#include "widgets/image_lists.h"
 
 #include <QFile>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,10 +8,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "tabs/browser_tab.h"
-#include "tabs/tab_host.h"
-#include "ui/dialog_flags.h"
-#include "ui/image_lists.h"
+#include "widgets/dialog_flags.h"
+#include "widgets/image_lists.h"
 
 #include <algorithm>
 
@@ -145,9 +143,9 @@ TConfirmResult ShowConfirm(QWidget* owner, const QFont& font, const QString& cap
     const QString address = QString::fromUtf8(kConfirmSiteAddress);
     if (openAddress) {
         openAddress(address);
-    } else if (auto* host = dynamic_cast<TTabHost*>(window.data())) {
+    } else if (auto* opener = dynamic_cast<TAddressOpener*>(window.data())) {
         // In a tab of the owner's window, never in another browser.
-        if (TBrowserTab* tab = host->NewOrReuseTab()) tab->OpenInTab(address);
+        opener->OpenAddressInTab(address);
     }
     return result;
 }
