@@ -20,7 +20,7 @@
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
-#include "ui/dialog_flags.h"
+#include "widgets/dialog_flags.h"
 
 namespace {
 
@@ -29,12 +29,6 @@ constexpr int kListWidth = 393;
 constexpr int kListHeight = 225;
 constexpr int kShortListHeight = 168;
 constexpr int kDialogWidth = 489;
-
-QString Text(const QString& section, const QString& key) {
-    TStringLoader* loader = StringLoader();
-    return loader ? loader->GetText(section, key)
-                  : QStringLiteral("UNDEFINED: %1 > %2").arg(section, key);
-}
 
 // The folder part of a path with its trailing separator, empty for a bare file name.
 QString FolderPart(const QString& path) {

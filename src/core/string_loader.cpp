@@ -267,3 +267,11 @@ TStringLoader* StringLoader() {
 void SetStringLoader(TStringLoader* loader) {
     g_loader = loader;
 }
+
+QString Text(const QString& section, const QString& key) {
+    return g_loader ? g_loader->GetText(section, key) : key;
+}
+
+QString Text(const char* section, const char* key) {
+    return Text(QString::fromLatin1(section), QString::fromLatin1(key));
+}

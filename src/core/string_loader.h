@@ -65,3 +65,8 @@ QString LongHint(const QString& hint);
 // before). Tests create their own and install it with SetStringLoader.
 TStringLoader* StringLoader();
 void SetStringLoader(TStringLoader* loader);
+
+// A text of the process-wide loader: GetText's answer, or the key itself while no loader is
+// installed (the first moments of start-up, tests without a language file).
+QString Text(const QString& section, const QString& key);
+QString Text(const char* section, const char* key);

@@ -11,16 +11,6 @@
 #include "core/string_loader.h"
 #include "platform/engine/stored_data.h"
 
-namespace {
-
-QString Text(const char* section, const char* key) {
-    const TStringLoader* loader = StringLoader();
-    return loader ? loader->GetText(QString::fromLatin1(section), QString::fromLatin1(key))
-                  : QString::fromLatin1(key);
-}
-
-}  // namespace
-
 TfrmCleanUp::TfrmCleanUp(QWidget* owner, TCleanUpTargets targets)
     : QDialog(owner), targets_(std::move(targets)) {
     setObjectName(QString::fromLatin1(kObjectName));

@@ -18,6 +18,9 @@ namespace core {
 class TGetter;
 }
 
+// How far the tab's page has come: asked for, its first document arrived, or complete.
+enum class TLoadState { Started, Committed, Complete };
+
 // One page of the main window's tab strip: a widget holding one browser, and the state the
 // window shows of it outside the page itself (the tab's caption, hint and picture, loading and
 // security state, title). It decides what becomes of a page's new-window requests, keeps a tab
@@ -56,7 +59,7 @@ public:
     // The tab's page index in the strip; -1 once it has left the strip.
     int PageIndex() const;
     bool IsActiveTab() const;
-    bool IsLoading() const { return LoadState_ != 2; }
+    bool IsLoading() const { return LoadState_ != TLoadState::Complete; }
     bool TabVisible() const;
     // The page's address ("about:blank" as soon as the blank page has been asked for).
     QString CurrentURL() const;
@@ -170,7 +173,7 @@ public:
     bool Viewed() const { return Viewed_; }
     bool HideFromCloseAll() const { return HideFromCloseAll_; }
     void SetHideFromCloseAll(bool on) { HideFromCloseAll_ = on; }
-    int LoadState() const { return LoadState_; }
+    TLoadState LoadState() const { return LoadState_; }
     std::optional<platform::FrameId> PendingFrame() const { return PendingFrame_; }
     bool CompleteIconOnLoad() const { return CompleteIconOnLoad_; }
     void SetCompleteIconOnLoad(bool on) { CompleteIconOnLoad_ = on; }
@@ -251,7 +254,7 @@ private:
     QString StickyName_;
     bool Viewed_ = false;
     bool HideFromCloseAll_ = false;
-    int LoadState_ = 0;
+    TLoadState LoadState_ = TLoadState::Started;
     std::optional<platform::FrameId> PendingFrame_;
     bool CompleteIconOnLoad_ = false;
     TKeeperBrowser* browser_ = nullptr;

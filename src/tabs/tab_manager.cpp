@@ -12,7 +12,7 @@
 #include "tabs/page_control.h"
 #include "tabs/tab_host.h"
 #include "tabs/tab_list_dialogs.h"
-#include "ui/confirm.h"
+#include "widgets/confirm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,12 +30,6 @@ namespace {
 
 // Marks the actions and menus the tab commands are connected to.
 constexpr char kTabCommandTag[] = "brisklet.tabCommand";
-
-QString Text(const char* section, const char* key) {
-    const TStringLoader* loader = StringLoader();
-    return loader ? loader->GetText(QString::fromLatin1(section), QString::fromLatin1(key))
-                  : QString::fromLatin1(key);
-}
 
 QAction* AddItem(QMenu* menu, const char* name, const char* key, const QKeySequence& shortcut = {},
                  bool checkable = false) {
@@ -629,7 +623,7 @@ void TTabManager::TabActivated() {
     host_->UpdateCaption();
     if (TBrowserTab* tab = ActiveTab()) {
         if (window_->isActiveWindow()) tab->UIActivate();
-        if (tab->LoadState() == 2) tab->MarkViewed(true);
+        if (tab->LoadState() == TLoadState::Complete) tab->MarkViewed(true);
         host_->UpdateStatusIndicators();
         host_->UpdateNavigationButtons();
         host_->ShowAddress(tab->CurrentURL());

@@ -26,7 +26,8 @@ TEST_F(AutoRefreshE2eTest, AStoredIntervalFetchesEveryTabsPageAgain) {
     sinceShown.start();
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
     tabs->OpenAddress(page("/stock"), true);
     QTRY_VERIFY_WITH_TIMEOUT(server_.requests().count("/stock") == 1, 10000);
     EXPECT_EQ(server_.requests().count("/"), 1);

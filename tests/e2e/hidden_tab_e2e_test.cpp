@@ -83,7 +83,8 @@ TEST_F(HiddenTabE2eTest, AHiddenTabGivesBackItsPictureAndShowsItsPageAsLeftWhenS
     window_->resize(1000, 760);
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2 &&
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() &&
+                                 tabs->HomeTab()->LoadState() == TLoadState::Complete &&
                                  tabs->HomeTab()->CurrentURL().startsWith(page("/")),
                              30000);
     QPointer<TBrowserTab> desk = tabs->HomeTab();
@@ -102,7 +103,7 @@ TEST_F(HiddenTabE2eTest, AHiddenTabGivesBackItsPictureAndShowsItsPageAsLeftWhenS
     TBrowserTab* other = tabs->TabAt(1);
     ASSERT_NE(other, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(other->TabVisible() && tabs->ActiveTab() == other, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(other->LoadState() == 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(other->LoadState() == TLoadState::Complete, 20000);
     ASSERT_FALSE(DrawingWidget(desk)->isVisible());
     // Hidden, the desk's view keeps no picture of its page.
     EXPECT_NE(ShownAt(DrawingWidget(desk), kOpenSpot), kDeskGreen);

@@ -90,9 +90,10 @@ protected:
         window_->show();
         TTabManager* tabs = window_->Tabs();
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
         }();
-        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2);
+        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete);
         return tabs;
     }
 };

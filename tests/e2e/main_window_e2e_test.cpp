@@ -75,7 +75,7 @@ TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffC
     TTabManager* tabs = window_->Tabs();
     const QString dms = QStringLiteral("http://") + host();
     QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->CurrentURL().startsWith(dms) &&
-                                 tabs->HomeTab()->LoadState() == 2,
+                                 tabs->HomeTab()->LoadState() == TLoadState::Complete,
                              30000);
     EXPECT_EQ(tabs->Count(), 1);
 
@@ -88,8 +88,9 @@ TEST_F(MainWindowE2eTest, TheHomeTabOpensTheDmsItsWindowsBecomeTabsAndItsLogOffC
     ASSERT_NE(child, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(child->TabVisible(), 10000);
     EXPECT_EQ(tabs->ActiveTab(), child);
-    QTRY_VERIFY_WITH_TIMEOUT(child->CurrentURL().endsWith("/child") && child->LoadState() == 2,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        child->CurrentURL().endsWith("/child") && child->LoadState() == TLoadState::Complete,
+        20000);
 
     tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/logoff"));
     QTRY_VERIFY_WITH_TIMEOUT(!window_->LoggedOn(), 10000);
@@ -104,7 +105,7 @@ TEST_F(MainWindowE2eTest, APopupWhoseFirstAddressIsScriptIsDiscardedAndSweptLate
     const QString dms = QStringLiteral("http://") + host();
     // The DMS home page opens its child window first.
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == TLoadState::Complete, 20000);
     TBrowserTab* child = tabs->TabAt(1);
     ASSERT_EQ(tabs->ActiveTab(), child);
     auto* pageArea = window_->findChild<QStackedWidget*>("pnlPages");
@@ -133,7 +134,7 @@ TEST_F(MainWindowE2eTest, APageAskingForAPopupGetsAWindowOfItsOwnThatClosesItsel
     TTabManager* tabs = window_->Tabs();
     const QString dms = QStringLiteral("http://") + host();
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == TLoadState::Complete, 20000);
 
     tabs->HomeTab()->NavigateTab(dms + QStringLiteral("/askpopup"));
     QPointer<TPopupForm> popup;
@@ -162,7 +163,7 @@ TEST_F(MainWindowE2eTest, PopupListSwitchedOnInItsDialogRefusesListedWindowsOnly
     TTabManager* tabs = window_->Tabs();
     const QString dms = QStringLiteral("http://") + host();
     QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->TabAt(1)->LoadState() == TLoadState::Complete, 20000);
 
     // The user lists the advertisement and switches the list on in its dialog.
     auto* answer = new QTimer(window_.get());
@@ -221,13 +222,15 @@ TEST_F(MainWindowE2eTest, ExitAsksEveryPageFirstAndOneStayKeepsEveryTab) {
     window_->resize(800, 600);
     window_->show();
     TTabManager* tabs = window_->Tabs();
-    QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
     QList<QPointer<TBrowserTab>> forms;
     for (const char* path : {"/first", "/second"}) {
         tabs->OpenAddress(page(path), true);
         forms << tabs->ActiveTab();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            forms.last()->LoadState() == 2 && forms.last()->CurrentURL().endsWith(path), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(forms.last()->LoadState() == TLoadState::Complete &&
+                                     forms.last()->CurrentURL().endsWith(path),
+                                 30000);
     }
     const QList<TBrowserTab*> all = {tabs->HomeTab(), forms[0], forms[1]};
 

@@ -62,7 +62,9 @@ TEST_F(MiddleClickE2eTest, ALinkOpensInANewTabUnlessItsTargetIsAListedPopup) {
 
     // The other link opens in a tab of its own; the page with the links stays as it was.
     ASSERT_TRUE(MiddleClick(0.25, [&] { return TabCount() == 2; }));
-    PC_WAIT(TabShowing(page("/fine")) && TabShowing(page("/fine"))->LoadState() == 2, 20000);
+    PC_WAIT(
+        TabShowing(page("/fine")) && TabShowing(page("/fine"))->LoadState() == TLoadState::Complete,
+        20000);
     EXPECT_TRUE(TabShowing(page("/fine"))->TabVisible());
     EXPECT_EQ(links->CurrentURL(), page("/links"));
     EXPECT_EQ(server_.requests().count("/fine"), 1);

@@ -96,7 +96,7 @@ protected:
         TTabManager* tabs = window_->Tabs();
         const auto loaded = [tabs](const QString& url) {
             TBrowserTab* tab = tabs->ActiveTab();
-            return tab && tab->CurrentURL() == url && tab->LoadState() == 2 &&
+            return tab && tab->CurrentURL() == url && tab->LoadState() == TLoadState::Complete &&
                    !tab->Browser()->Engine()->busy();
         };
         if (!QTest::qWaitFor([&] { return loaded(page("/")); }, 30000)) return false;
@@ -143,7 +143,7 @@ public:
             QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
             if (QTest::qWaitFor(started, 1500)) break;
         }
-        PC_WAIT(ActiveUrl() == target && ActiveTab()->LoadState() == 2, 15000);
+        PC_WAIT(ActiveUrl() == target && ActiveTab()->LoadState() == TLoadState::Complete, 15000);
     }
 
     static void WhileMenuOpen(QToolButton* button, const std::function<void(QMenu*)>& inMenu) {

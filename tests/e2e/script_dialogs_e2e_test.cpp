@@ -93,8 +93,9 @@ protected:
         window_->resize(900, 700);
         window_->show();
         tabs_ = window_->Tabs();
-        QTRY_VERIFY_WITH_TIMEOUT(tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == 2, 30000);
-        ASSERT_TRUE(tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == TLoadState::Complete, 30000);
+        ASSERT_TRUE(tabs_->HomeTab() && tabs_->HomeTab()->LoadState() == TLoadState::Complete);
     }
     void TearDown() override {
         handOver_.stop();

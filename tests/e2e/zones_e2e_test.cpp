@@ -58,7 +58,7 @@ protected:
     // Shows the site page in the active tab and waits until it has loaded.
     void ShowSite(const char* path) {
         ActiveTab()->NavigateTab(SitePage(path));
-        PC_WAIT(ActiveUrl() == SitePage(path) && ActiveTab()->LoadState() == 2 &&
+        PC_WAIT(ActiveUrl() == SitePage(path) && ActiveTab()->LoadState() == TLoadState::Complete &&
                     !ActiveTab()->IsLoading(),
                 20000);
     }
@@ -109,7 +109,7 @@ TEST_F(ZonesE2eTest, ASitePutIntoRestrictedSitesRunsNoScriptUntilItIsTakenOutAga
 
     // Loaded again, the page's script does not run.
     ActiveTab()->NavigateTab(page("/p2"));
-    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
     ShowSite("/marker");
     EXPECT_EQ(Title(), QStringLiteral("Marker"));
     // The DMS of the Local intranet still runs its scripts.
@@ -123,7 +123,7 @@ TEST_F(ZonesE2eTest, ASitePutIntoRestrictedSitesRunsNoScriptUntilItIsTakenOutAga
     ClickSecurityItem({"pmSecurityRemove"});
     PC_WAIT_EQ(ZonePanelText(), QStringLiteral("Internet"), 5000);
     ActiveTab()->NavigateTab(page("/p2"));
-    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
     ShowSite("/marker");
     PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
 }
@@ -157,7 +157,7 @@ TEST_F(ZonesE2eTest, InternetZoneCookiesSetToDisableLeaveTheStoreEmptyAndEnableK
     SetCookieRules(true);
     if (HasFatalFailure()) return;
     ActiveTab()->NavigateTab(page("/p2"));
-    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
     ShowSite("/setcookie");
     PC_WAIT(Title().startsWith(QLatin1String("Set:")), 10000);
     EXPECT_TRUE(Title().contains(QLatin1String("jar=full")));
@@ -195,7 +195,8 @@ TEST_F(ZonesE2eTest, TheCookieReportListsTheCookiesThePageSetAndDeletesThem) {
     EXPECT_TRUE(SiteCookies().isEmpty());
     // The page reads none back either.
     ActiveTab()->NavigateTab(SitePage("/marker"));
-    PC_WAIT(ActiveUrl() == SitePage("/marker") && ActiveTab()->LoadState() == 2, 20000);
+    PC_WAIT(ActiveUrl() == SitePage("/marker") && ActiveTab()->LoadState() == TLoadState::Complete,
+            20000);
     server_.serve("/readcookie", R"(<html><head><title>Read</title></head><body><script>
         document.title = 'Read:' + document.cookie;</script></body></html>)");
     ShowSite("/readcookie");

@@ -629,7 +629,7 @@ TEST_F(BrowserTabTest, LockOnLoadLocksAtTheNextCompletion) {
     EXPECT_TRUE(tab->Locked());
     EXPECT_EQ(tab->HomeURL(), QStringLiteral("http://dms.example/board"));
     EXPECT_EQ(tab->ImageIndex(), 9);
-    EXPECT_EQ(tab->LoadState(), 2);
+    EXPECT_EQ(tab->LoadState(), TLoadState::Complete);
 }
 
 // --- Loading state and pictures ---
@@ -665,7 +665,7 @@ TEST_F(BrowserTabTest, ProgressSetsPercentPictureAndStatusText) {
     QObject::connect(engine, &platform::BrowserEngine::NavigateComplete2, tab, [&] {
         if (checked) return;
         checked = true;
-        ASSERT_EQ(tab->LoadState(), 1);
+        ASSERT_EQ(tab->LoadState(), TLoadState::Committed);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.progress) + "/" + std::to_string(c.maximum));
             strip_->SetImageIndex(tab->PageIndex(), 0);
@@ -680,13 +680,13 @@ TEST_F(BrowserTabTest, ProgressSetsPercentPictureAndStatusText) {
     // While nothing has arrived the picture is the loading one whatever the progress.
     QObject::connect(engine, &platform::BrowserEngine::BeforeNavigate2, tab, [&] {
         engine->scriptProgress(70, 100);
-        EXPECT_EQ(tab->LoadState(), 0);
+        EXPECT_EQ(tab->LoadState(), TLoadState::Started);
         EXPECT_EQ(tab->ImageIndex(), 0);
         EXPECT_TRUE(tab->IsLoading());
     });
     tab->NavigateTab(QStringLiteral("http://dms.example/"));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(tab->LoadState(), 2);
+    EXPECT_EQ(tab->LoadState(), TLoadState::Complete);
     EXPECT_FALSE(tab->IsLoading());
     EXPECT_FALSE(tab->PendingFrame().has_value());
 }
@@ -930,7 +930,7 @@ TEST_F(BrowserTabTest, LoadBlankWritesTheBlankPageInPlace) {
     EXPECT_EQ(engine->navigateCalls(), navigationsBefore);
     EXPECT_EQ(tab->CurrentURL(), QStringLiteral("about:blank"));
     EXPECT_EQ(CaptionOf(tab), Global("Blank"));
-    EXPECT_EQ(tab->LoadState(), 2);
+    EXPECT_EQ(tab->LoadState(), TLoadState::Complete);
 
     QString html;
     engine->toHtml([&html](const QString& text) { html = text; });

@@ -1,8 +1,6 @@
 #include "platform/registry/registry_store.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -16,17 +14,23 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/registry/registry_hive_file.h"
+#include "platform/registry/registry_sync.h"
 #include "platform/registry/registry_tree.h"
 #include "platform/system/bounded_file.h"
 
 namespace platform {
 
+using registry_detail::ChangeCounters;
+using registry_detail::clockNs;
+using registry_detail::FileStamp;
+using registry_detail::HiveLock;
+using registry_detail::moveAside;
+using registry_detail::ReadResult;
+using registry_detail::readWholeFile;
 using registry_detail::RegKey;
 
 namespace {
@@ -42,197 +46,7 @@ constexpr qint64 kRecheckIntervalNs = 1'000'000'000;
 // File times come from a clock that ticks in steps of a few milliseconds: a file whose time
 // is this close to the moment it was read may change again without its time changing.
 constexpr qint64 kRacyMarginNs = 50'000'000;
-constexpr int kLockTimeoutMs = 10'000;
-constexpr off_t kCounterFileSize = 64;
 constexpr size_t kMaxUndelivered = 32;
-
-qint64 clockNs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-qint64 toNs(const timespec& ts) {
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// What identifies one version of a file without reading it.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-
-    static FileStamp of(const struct stat& st) {
-        return {true, st.st_dev, st.st_ino, st.st_size, toNs(st.st_mtim), toNs(st.st_ctim)};
-    }
-    static FileStamp ofPath(const QByteArray& path) {
-        struct stat st {};
-        return ::stat(path.constData(), &st) == 0 ? of(st) : FileStamp{};
-    }
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Missing: no file. Unusable: a file the hive can never be read from as it is (not a regular
-// file, too large, no permission): set aside like a damaged one. Failed: a read that may work
-// next time (an I/O error, too many open files).
-enum class ReadResult { Read, Missing, Unusable, Failed };
-
-ReadResult readWholeFile(const QByteArray& path, QByteArray& bytes, FileStamp& stamp,
-                         QString* why = nullptr) {
-    stamp = {};
-    struct stat st {};
-    const FileReadResult read = ReadRegularFile(path, kMaxHiveFileBytes, bytes, &st);
-    if (why) *why = read.reason;
-    switch (read.status) {
-        case FileReadStatus::Read:
-            stamp = FileStamp::of(st);
-            return ReadResult::Read;
-        case FileReadStatus::Missing:
-            return ReadResult::Missing;
-        case FileReadStatus::NotRegular:
-        case FileReadStatus::TooLarge:
-            return ReadResult::Unusable;
-        case FileReadStatus::Failed:
-            break;
-    }
-    switch (read.error) {
-        case EACCES:
-        case EPERM:
-        case ELOOP:
-        case ENXIO:
-        case ENODEV:
-        case ENAMETOOLONG:
-        case EOVERFLOW:
-        case EISDIR:
-            return ReadResult::Unusable;
-        default:
-            return ReadResult::Failed;
-    }
-}
-
-// A small shared file holding one counter per hive, bumped after every write.
-class ChangeCounters {
-public:
-    ~ChangeCounters() { unmap(); }
-
-    bool isMapped() const { return base_ != nullptr; }
-
-    void map(const QByteArray& path) {
-        unmap();
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-        if (fd < 0) return;
-        struct stat st {};
-        // Only a file of ours is shared: anything else in its place (a device, a pipe) is left.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            (st.st_size >= kCounterFileSize || ::ftruncate(fd, kCounterFileSize) == 0)) {
-            void* base = ::mmap(nullptr, size_t(kCounterFileSize), PROT_READ | PROT_WRITE,
-                                MAP_SHARED, fd, 0);
-            if (base != MAP_FAILED) {
-                base_ = static_cast<quint64*>(base);
-                device_ = st.st_dev;
-                inode_ = st.st_ino;
-            }
-        }
-        ::close(fd);
-    }
-
-    void unmap() {
-        if (base_) ::munmap(base_, size_t(kCounterFileSize));
-        base_ = nullptr;
-    }
-
-    // Whether the mapped file is still the one at `path` (it may have been deleted).
-    bool isCurrent(const QByteArray& path) const {
-        const FileStamp stamp = FileStamp::ofPath(path);
-        return base_ && stamp.exists && stamp.device == device_ && stamp.inode == inode_;
-    }
-
-    quint64 load(int hive) const {
-        return base_ ? std::atomic_ref<quint64>(base_[hive]).load(std::memory_order_acquire) : 0;
-    }
-    quint64 bump(int hive) {
-        return base_
-                   ? std::atomic_ref<quint64>(base_[hive]).fetch_add(1, std::memory_order_acq_rel) +
-                         1
-                   : 0;
-    }
-
-private:
-    quint64* base_ = nullptr;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-};
-
-// The lock shared by every instance writing one hive: an flock on a lock file beside it. The
-// system drops it when its holder ends, however it ends, so a killed instance leaves no stale
-// lock behind, and taking it costs no file creation or disk flush.
-class HiveLock {
-public:
-    explicit HiveLock(const QString& path) : path_(QFile::encodeName(path)) {}
-    ~HiveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-    bool acquire() {
-        QElapsedTimer timer;
-        timer.start();
-        int pauseUs = 50;
-        for (;;) {
-            if (fd_ < 0)
-                fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-            if (fd_ < 0) return false;
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                // Someone may have deleted the lock file meanwhile; then this lock guards
-                // nothing and the one at the path counts.
-                struct stat held {};
-                if (::fstat(fd_, &held) == 0 && FileStamp::ofPath(path_).inode == held.st_ino)
-                    return true;
-                ::close(fd_);
-                fd_ = -1;
-                continue;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (timer.hasExpired(kLockTimeoutMs)) return false;
-            ::usleep(useconds_t(pauseUs));
-            pauseUs = std::min(pauseUs * 2, 1000);
-        }
-    }
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-};
-
-// Renames a damaged file to "<name>.damaged-<time>", never over an existing file. Returns the
-// new path, or an empty string when it could not be moved. A link is moved as a link; a folder
-// is not the program's to move and stays.
-QString moveAside(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
-    const QString base = path + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString candidate =
-            attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        const QByteArray target = QFile::encodeName(candidate);
-        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE) == 0)
-            return candidate;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return {};
-        // A file system without RENAME_NOREPLACE: look first.
-        if (::lstat(target.constData(), &st) == 0) continue;
-        if (::rename(native.constData(), target.constData()) == 0) return candidate;
-        return {};
-    }
-    return {};
-}
 
 void report(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
