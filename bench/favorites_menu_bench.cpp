@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/window_features.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -55,6 +56,7 @@ struct Fixture {
                 file.write("[InternetShortcut]\r\nURL=http://dms.example/page/" +
                            QByteArray::number(i) + "\r\n");
         }
+        InstallAppFeatures();
         window = std::make_unique<TfrmMain>();
     }
     ~Fixture() {
@@ -66,7 +68,7 @@ struct Fixture {
 
 void BM_OpenFolderOf2000Favorites(benchmark::State& state) {
     Fixture f;
-    TFavoritesMenu* favorites = f.window->Favorites();
+    TFavoritesMenu* favorites = AppFeatures(*f.window).Favorites();
     for (auto _ : state) {
         favorites->MarkFavoritesStale();
         favorites->RebuildMenu();
