@@ -18,7 +18,6 @@
 
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
-#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -38,6 +37,7 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/cool_bar.h"
 #include "ui/main_window.h"
+#include "widgets/commands.h"
 #include "widgets/image_lists.h"
 
 using browsertexts::GlobalText;
@@ -45,7 +45,6 @@ using browsertexts::MainText;
 
 namespace {
 
-constexpr const char* kBoundProperty = "brisklet.favoritesCommand";
 constexpr const char* kFileProperty = "brisklet.favoriteFile";
 constexpr const char* kHintProperty = "brisklet.favoriteHint";
 constexpr const char* kOpenAllProperty = "brisklet.favoritesOpenAll";
@@ -160,8 +159,10 @@ bool TFavoritesMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFavoritesMenu::ConnectCommands() {
-    const auto bind = [this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
+    TCommands* commands = window_->Commands();
+    if (!commands) return;
+    const auto bind = [this, commands](const char* name, std::function<void()> run) {
+        commands->Bind(name, this, std::move(run));
     };
     bind("mnuFavoritesOrganize", [this] { actOrganizeFavoritesExecute(); });
     bind("miOpenAll", [this] {

@@ -1,5 +1,7 @@
 #include "privacy/security_commands.h"
 
+#include "widgets/commands.h"
+
 // Before the bars: their status bar accessor needs the whole type.
 #include "ui/bars/status_bar.h"
 
@@ -7,7 +9,6 @@
 #include <QMenu>
 
 #include "browser/keeper_browser.h"
-#include "core/connect_once.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/cookie_viewer.h"
 #include "privacy/security_dialogs.h"
@@ -73,18 +74,13 @@ QAction* TSecurityCommands::Item(const char* name) const {
 
 void TSecurityCommands::ConnectCommands() {
     TBars* bars = window_->Bars();
-    if (!bars) return;
-    const auto bind = [this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(window_, name, "brisklet.securityCommand", &QAction::triggered,
-                                 this, slot);
+    TCommands* commands = window_->Commands();
+    if (!bars || !commands) return;
+    const auto bind = [this, commands](const char* name, std::function<void()> run) {
+        commands->Bind(name, this, std::move(run));
     };
-    if (QMenu* menu = bars->menu(QStringLiteral("pmSecurity"))) {
-        if (!menu->property("brisklet.securityPopup").toBool()) {
-            menu->setProperty("brisklet.securityPopup", true);
-            // After the captions are loaded from the language file.
-            connect(menu, &QMenu::aboutToShow, this, &TSecurityCommands::SecurityPopup);
-        }
-    }
+    // After the captions are loaded from the language file.
+    commands->BindMenu("pmSecurity", this, [this](QMenu*) { SecurityPopup(); });
     for (const RuleItems& items : kRuleItems) {
         for (int choice = zcAllow; choice <= zcDisallow; ++choice) {
             const QByteArray name = ChoiceItemName(items.submenu, choice).toLatin1();
@@ -105,14 +101,11 @@ void TSecurityCommands::ConnectCommands() {
          [this] { ShowCookieReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr); });
     // The privacy policy scanner is not part of this program: its item does nothing.
     bind("pmSecurityPrivacyScanner", [] {});
-    if (!bars->property("brisklet.securityPanels").toBool()) {
-        bars->setProperty("brisklet.securityPanels", true);
-        connect(bars, &TBars::securitySettingsRequested, this,
-                &TSecurityCommands::OpenSecuritySettings);
-        connect(bars, &TBars::privacyReportRequested, this, [this] {
-            ShowPrivacyReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr);
-        });
-    }
+    connect(bars, &TBars::securitySettingsRequested, this,
+            &TSecurityCommands::OpenSecuritySettings);
+    connect(bars, &TBars::privacyReportRequested, this, [this] {
+        ShowPrivacyReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr);
+    });
 }
 
 int TSecurityCommands::UpdateTabZone(TBrowserTab* tab) {

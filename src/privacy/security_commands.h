@@ -23,7 +23,7 @@ public:
 
     TIEZoneMgr& Zones() { return *zones_; }
 
-    // Connects the Security menu's items and the status bar's double clicks, each once.
+    // Binds the Security menu's items and the status bar's double clicks; called once.
     void ConnectCommands();
 
     // Sets the tab's zone from its current address (0 first, so a tab without a manager is of

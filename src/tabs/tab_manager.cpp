@@ -2,7 +2,6 @@
 
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
-#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -12,6 +11,7 @@
 #include "tabs/page_control.h"
 #include "tabs/tab_host.h"
 #include "tabs/tab_list_dialogs.h"
+#include "widgets/commands.h"
 #include "widgets/confirm.h"
 
 #include <QAction>
@@ -27,9 +27,6 @@
 #include <memory>
 
 namespace {
-
-// Marks the actions and menus the tab commands are connected to.
-constexpr char kTabCommandTag[] = "brisklet.tabCommand";
 
 QAction* AddItem(QMenu* menu, const char* name, const char* key, const QKeySequence& shortcut = {},
                  bool checkable = false) {
@@ -333,9 +330,9 @@ void TTabManager::SelectNextTab(bool forward) {
     strip_->SelectNextPage(forward);
 }
 
-void TTabManager::ConnectCommands(QObject* root) {
-    const auto bind = [root, this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(root, name, kTabCommandTag, &QAction::triggered, this, slot);
+void TTabManager::ConnectCommands(TCommands& commands) {
+    const auto bind = [&commands, this](const char* name, std::function<void()> run) {
+        commands.Bind(name, this, std::move(run));
     };
     bind("tbNew", [this] { NewTab(newAction_); });
     for (const char* name : {"pmNewBlank", "pmFileNewBlank"}) bind(name, [this] { NewBlank(); });
@@ -385,18 +382,16 @@ void TTabManager::ConnectCommands(QObject* root) {
     bind("pmMenuGoNext", [this] { SelectNextTab(true); });
 
     // The clipboard item is offered only while there is text to open.
-    const QList<QAction*> clipboardItems =
-        root->findChildren<QAction*>(QStringLiteral("pmNewClipboard"));
-    const auto updateClipboardItems = [clipboardItems] {
+    const auto updateClipboardItems = [this] {
         const bool hasText = !QGuiApplication::clipboard()->text().isEmpty();
-        for (QAction* action : clipboardItems) action->setEnabled(hasText);
+        for (QAction* action : window_->findChildren<QAction*>(QStringLiteral("pmNewClipboard")))
+            action->setEnabled(hasText);
     };
     updateClipboardItems();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, updateClipboardItems);
+    connect(&commands, &TCommands::rebound, this, updateClipboardItems);
 
-    for (QMenu* menu : root->findChildren<QMenu*>(QStringLiteral("pmTabs")))
-        ConnectOnce(menu, kTabCommandTag, &QMenu::aboutToShow, this,
-                    [this, menu] { FillTabsMenu(menu); });
+    commands.BindMenu("pmTabs", this, [this](QMenu* menu) { FillTabsMenu(menu); });
 }
 
 // --- Closing -----------------------------------------------------------------------------------

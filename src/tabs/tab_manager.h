@@ -16,6 +16,7 @@ class QStackedWidget;
 class QWidget;
 class TBrowserTab;
 class TCVPageControl;
+class TCommands;
 class TTabHost;
 
 // Switches that steer where tabs go and what mouse clicks on the strip do. Every run starts with
@@ -86,8 +87,8 @@ public:
     void GoBackActive();
     void GoForwardActive();
     void SelectNextTab(bool forward);
-    // Connects the named actions of the window's menus and bars to these commands.
-    void ConnectCommands(QObject* root);
+    // Binds the window's commands of these names to these operations.
+    void ConnectCommands(TCommands& commands);
 
     // --- Closing ---
     // Several tabs close together, all or nothing: every page concerned is asked whether it may

@@ -5,26 +5,18 @@
 
 #include <algorithm>
 
-#include "core/connect_once.h"
 #include "core/options.h"
 #include "core/thread_timer.h"
 #include "tabs/tab_manager.h"
+#include "widgets/commands.h"
 
-namespace {
-
-// Marks the submenu items this class has connected.
-constexpr const char* kBoundProperty = "brisklet.autoRefresh";
-
-}  // namespace
-
-TAutoRefresh::TAutoRefresh(QWidget* window, TTabManager* tabs)
+TAutoRefresh::TAutoRefresh(QWidget* window, TTabManager* tabs, TCommands& commands)
     : QObject(window), window_(window), tabs_(tabs) {
     for (const Item& item : kItems) {
-        for (QAction* action : window_->findChildren<QAction*>(QString::fromLatin1(item.name))) {
+        for (QAction* action : window_->findChildren<QAction*>(QString::fromLatin1(item.name)))
             action->setData(item.interval);
-            ConnectOnce(action, kBoundProperty, &QAction::triggered, this,
-                        [this, action] { ChangeAutoRefresh(action); });
-        }
+        commands.BindAction(item.name, this,
+                            [this](QAction* action) { ChangeAutoRefresh(action); });
     }
 }
 

@@ -6,6 +6,7 @@
 
 class QAction;
 class QWidget;
+class TCommands;
 class TTabManager;
 
 namespace core {
@@ -31,7 +32,7 @@ public:
                                       {"pmARef120", 120000}, {"pmARef300", 300000}};
 
     // `window` holds the submenu's items; `tabs` are the tabs to refresh.
-    TAutoRefresh(QWidget* window, TTabManager* tabs);
+    TAutoRefresh(QWidget* window, TTabManager* tabs, TCommands& commands);
     ~TAutoRefresh() override;
 
     // Shorter intervals than this (only an edited setting has them) refresh this often: a page

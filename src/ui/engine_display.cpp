@@ -5,7 +5,6 @@
 
 #include "browser/ie_options.h"
 #include "browser/user_agent.h"
-#include "core/connect_once.h"
 #include "platform/engine/engine_settings.h"
 #include "tabs/tab_manager.h"
 // Before the bars: their status bar accessor needs the whole type.
@@ -15,21 +14,10 @@
 #include "ui/bars/button_row.h"
 #include "ui/engine_settings_dialog.h"
 #include "ui/main_window.h"
-
-namespace {
-
-constexpr char kBoundProperty[] = "brisklet.engineDisplayCommand";
-
-}  // namespace
+#include "widgets/commands.h"
 
 TEngineDisplay::TEngineDisplay(TfrmMain* window) : QObject(window), window_(window) {
     ConnectCommands();
-    if (TBars* bars = window_->Bars()) {
-        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
-                &TEngineDisplay::ConnectCommands);
-        if (QMenu* file = bars->menu(QStringLiteral("pmFile")))
-            connect(file, &QMenu::aboutToShow, this, &TEngineDisplay::pmFilePopup);
-    }
     platform::EngineSettings& settings = platform::EngineSettings::instance();
     connect(&settings, &platform::EngineSettings::settingsChanged, this,
             &TEngineDisplay::SettingsChanged, Qt::DirectConnection);
@@ -50,10 +38,12 @@ void TEngineDisplay::SetChecked(const char* name, bool on) const {
 }
 
 void TEngineDisplay::ConnectCommands() {
-    // Each command once, however often the bars are rebuilt.
-    const auto bind = [this](const char* name, void (TEngineDisplay::*handler)()) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, handler);
+    TCommands* commands = window_->Commands();
+    if (!commands) return;
+    const auto bind = [this, commands](const char* name, void (TEngineDisplay::*handler)()) {
+        commands->Bind(name, this, [this, handler] { (this->*handler)(); });
     };
+    commands->BindMenu("pmFile", this, [this](QMenu*) { pmFilePopup(); });
     bind("pmOptionsLoadImages", &TEngineDisplay::axLoadImagesExecute);
     bind("pmOptionsLoadVideos", &TEngineDisplay::pmOptionsLoadVideosClick);
     bind("pmOptionsLoadSounds", &TEngineDisplay::pmOptionsLoadSoundsClick);

@@ -10,7 +10,6 @@
 
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
-#include "core/connect_once.h"
 #include "core/string_loader.h"
 #include "platform/system/desktop_entries.h"
 #include "platform/system/mail.h"
@@ -20,25 +19,17 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/main_window.h"
-
-namespace {
-
-// Marks what this class has connected, so a second pass over the window binds nothing twice.
-constexpr const char* kBoundProperty = "brisklet.mailCommand";
-
-}  // namespace
+#include "widgets/commands.h"
 
 TMailCommands::TMailCommands(TfrmMain* window) : QObject(window), window_(window) {
-    if (TBars* bars = window_->Bars(); bars && bars->ToolBar()) {
-        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
-                &TMailCommands::ConnectCommands);
-    }
     ConnectCommands();
 }
 
 void TMailCommands::ConnectCommands() {
-    const auto bind = [this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
+    TCommands* commands = window_->Commands();
+    if (!commands) return;
+    const auto bind = [this, commands](const char* name, void (TMailCommands::*slot)()) {
+        commands->Bind(name, this, [this, slot] { (this->*slot)(); });
     };
     for (const char* name : {"pmMailReadMail", "tbMail"})
         bind(name, &TMailCommands::actReadMailExecute);
@@ -49,11 +40,16 @@ void TMailCommands::ConnectCommands() {
         bind(name, &TMailCommands::pmMailSendFileClick);
     bind("pmMailNewsReadNews", &TMailCommands::pmMailNewsReadNewsClick);
     bind("mnuToolsSynchOffline", &TMailCommands::actSynchSubscriptionsExecute);
-    for (QAction* synch : window_->findChildren<QAction*>(QStringLiteral("mnuToolsSynchOffline")))
-        synch->setEnabled(false);
+    const auto disableSynch = [this] {
+        for (QAction* synch :
+             window_->findChildren<QAction*>(QStringLiteral("mnuToolsSynchOffline")))
+            synch->setEnabled(false);
+    };
+    disableSynch();
+    connect(commands, &TCommands::rebound, this, disableSynch);
 
-    const auto bindMenu = [this](const char* name, void (TMailCommands::*slot)()) {
-        ConnectOnce(Menu(name), kBoundProperty, &QMenu::aboutToShow, this, slot);
+    const auto bindMenu = [this, commands](const char* name, void (TMailCommands::*slot)()) {
+        commands->BindMenu(name, this, [this, slot](QMenu*) { (this->*slot)(); });
     };
     bindMenu("pmMail", &TMailCommands::pmMailPopup);
     bindMenu("pmEditDocument", &TMailCommands::pmEditDocumentPopup);

@@ -48,10 +48,9 @@ signals:
     // An editor was started for a page (argv, program first); for tests and the status bar.
     void editorStarted(const QStringList& command);
 
-public slots:
-    void ConnectCommands();
-
 private:
+    // Binds the window's mail, news and editor commands; called once.
+    void ConnectCommands();
     QMenu* Menu(const char* name) const;
     // Starts the editor once the page has a file.
     void StartEditor(const QString& desktopId, const QString& path);

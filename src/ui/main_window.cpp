@@ -7,7 +7,6 @@
 #include "blocking/popup_policy.h"
 #include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
-#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -26,6 +25,7 @@
 #include "ui/auto_refresh.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
+#include "ui/bars/tool_bar.h"
 #include "ui/closed_tabs.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
@@ -35,6 +35,7 @@
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "ui/window_features.h"
+#include "widgets/commands.h"
 #include "widgets/confirm.h"
 
 #include <QAction>
@@ -168,6 +169,7 @@ void TfrmMain::FormCreate() {
     setCentralWidget(central);
     RefreshStripImages();
 
+    commands_ = new TCommands(this);
     tabs_ = new TTabManager(this, this, pcPage_, pages_);
     tabs_->SetNewAction(settings_.NewAction);
 
@@ -202,7 +204,7 @@ void TfrmMain::FormCreate() {
     engineDisplay_ = new TEngineDisplay(this);
     mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);
-    autoRefresh_ = new TAutoRefresh(this, tabs_);
+    autoRefresh_ = new TAutoRefresh(this, tabs_, *commands_);
     closedTabs_ = new TClosedTabs(this, tabs_);
     keyFilter_ = new TKeyFilter(this, tabs_, closedTabs_);
     bars_->ApplyReducedCommandSet();
@@ -247,7 +249,7 @@ void TfrmMain::BuildBars() {
     bars_->ApplyBandVisibility();
     connect(bars_, &TBars::logoClicked, this, [this] { tabs_->ActivateHomeTab(); });
     // A rebuilt tool bar has new buttons: their commands are wired again.
-    connect(bars_->ToolBar(), &TButtonRow::contentChanged, this, [this] { ConnectCommands(); });
+    connect(bars_->ToolBar(), &TButtonRow::contentChanged, commands_, &TCommands::Rebind);
 }
 
 QAction* TfrmMain::FindAction(const char* name) const {
@@ -255,12 +257,17 @@ QAction* TfrmMain::FindAction(const char* name) const {
 }
 
 void TfrmMain::ConnectCommands() {
-    tabs_->ConnectCommands(this);
+    QStringList buttons;
+    // Buttons a customised tool bar may show.
+    for (int id = 0; id < 64; ++id) {
+        if (const bars::TToolButtonDef* button = bars::ToolButtonDef(id))
+            buttons << QString::fromLatin1(button->name);
+    }
+    commands_->AddKnownNames(buttons);
+    tabs_->ConnectCommands(*commands_);
     if (features_) features_->ConnectCommands();
-    // Each command once, however often the bars are rebuilt.
-    const auto bind = [this](const char* name, auto slot) {
-        ConnectEachOnce<QAction>(this, name, "brisklet.windowCommand", &QAction::triggered, this,
-                                 slot);
+    const auto bind = [this](const char* name, std::function<void()> run) {
+        commands_->Bind(name, this, std::move(run));
     };
     bind("pmChangeDMS", [this] { AskForHost(tabs_->ActiveTab()); });
     bind("mnuExit", [this] { close(); });

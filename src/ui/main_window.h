@@ -24,6 +24,7 @@ class TKeyFilter;
 class TMailCommands;
 class TTabManager;
 class TTrayIcon;
+class TCommands;
 class TWindowFeatures;
 class DownloadManager;
 
@@ -110,6 +111,8 @@ public:
 
     TTabManager* Tabs() const { return tabs_; }
     TBars* Bars() const { return bars_; }
+    // The window's commands by name, and what each runs.
+    TCommands* Commands() const { return commands_; }
     TCVPageControl* pcPage() const { return pcPage_; }
     DownloadManager* Downloads() const { return downloads_; }
     // The Media Loading settings and work offline.
@@ -192,6 +195,7 @@ private:
     void ReadSettings();
     void PlaceWindow();
     void BuildBars();
+    // Binds the window's own commands, the tabs' and the features' in the registry; once.
     void ConnectCommands();
     void WireBlocking();
     void ShowPopupNotice(const QString& address);
@@ -226,6 +230,7 @@ private:
     TClosedTabs* closedTabs_ = nullptr;
     TKeyFilter* keyFilter_ = nullptr;
     std::unique_ptr<TWindowFeatures> features_;
+    TCommands* commands_ = nullptr;
     QPointer<QInputDialog> hostDialog_;
     PageIconCache iconCache_;
     ImageList ilTabs_;

@@ -17,18 +17,15 @@
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "browser/nav_menus.h"
-#include "core/connect_once.h"
 #include "core/folders.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/main_window.h"
+#include "widgets/commands.h"
 
 namespace {
-
-// Marks what this class has connected, so a second pass over the window binds nothing twice.
-constexpr const char* kBoundProperty = "brisklet.pageCommand";
 
 // The text-size items of the View menu and of the Font size drop-down, largest first.
 constexpr std::array<std::pair<const char*, int>, 10> kTextSizeItems = {{
@@ -55,10 +52,6 @@ bool InsidePage(const QAction* action) {
 
 TPageCommands::TPageCommands(TfrmMain* window) : QObject(window), window_(window) {
     setObjectName(QStringLiteral("pageCommands"));
-    if (TBars* bars = window_->Bars(); bars && bars->ToolBar()) {
-        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
-                &TPageCommands::ConnectCommands);
-    }
     ConnectCommands();
 }
 
@@ -68,13 +61,13 @@ TBrowserTab* TPageCommands::ActiveTab() const {
 }
 
 void TPageCommands::ConnectCommands() {
+    TCommands* commands = window_->Commands();
+    if (!commands) return;
     // Each command calls the active tab's operation of the same meaning.
-    const auto bindSlot = [this](const char* name, auto slot) {
-        for (QAction* action : window_->findChildren<QAction*>(QString::fromLatin1(name))) {
-            // A page's own context menu has items of the same names; they act on their page.
-            if (!InsidePage(action))
-                ConnectOnce(action, kBoundProperty, &QAction::triggered, this, slot);
-        }
+    const auto bindSlot = [this, commands](const char* name, std::function<void()> run) {
+        // A page's own context menu has items of the same names; they act on their page.
+        commands->Bind(name, this, std::move(run),
+                       [](QAction* action) { return !InsidePage(action); });
     };
     const auto bind = [this, bindSlot](const char* name, void (TBrowserTab::*operation)()) {
         bindSlot(name, [this, operation] {
@@ -105,11 +98,8 @@ void TPageCommands::ConnectCommands() {
     for (const auto& [name, level] : kTextSizeItems)
         bindSlot(name, [this, level = level] { ChangeFont(level); });
 
-    const auto bindMenu = [this](const char* name, void (TPageCommands::*popup)(QMenu*)) {
-        for (QMenu* menu : window_->findChildren<QMenu*>(QString::fromLatin1(name))) {
-            ConnectOnce(menu, kBoundProperty, &QMenu::aboutToShow, this,
-                        [this, popup, menu] { (this->*popup)(menu); });
-        }
+    const auto bindMenu = [this, commands](const char* name, void (TPageCommands::*popup)(QMenu*)) {
+        commands->BindMenu(name, this, [this, popup](QMenu* menu) { (this->*popup)(menu); });
     };
     bindMenu("pmFont", &TPageCommands::pmFontPopup);
     bindMenu("pmFontSize", &TPageCommands::pmFontPopup);

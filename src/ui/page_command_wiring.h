@@ -46,10 +46,10 @@ signals:
     // A desktop shortcut was written (its path).
     void desktopShortcutCreated(const QString& path);
 
-public slots:
+private:
+    // Binds the window's commands to the active tab's operations; called once.
     void ConnectCommands();
 
-private:
     TBrowserTab* ActiveTab() const;
 
     TfrmMain* window_;

@@ -19,7 +19,7 @@ public:
     virtual void BuildBeforeFirstTab() = 0;
     // The rest, once the window's own commands are wired.
     virtual void BuildAfterCommands() = 0;
-    // Wires the features' commands again after the bars were rebuilt.
+    // Binds the features' commands in the window's command registry; called once.
     virtual void ConnectCommands() = 0;
 
     // The zone of `tab`'s page, applied to the tab; -1 when none is known.

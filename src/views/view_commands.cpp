@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "browser/browser_texts.h"
-#include "core/connect_once.h"
 #include "core/folders.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
@@ -23,6 +22,7 @@
 #include "ui/bars/button_row.h"
 #include "ui/main_window.h"
 #include "views/organize_views_dialog.h"
+#include "widgets/commands.h"
 #include "widgets/confirm.h"
 #include "widgets/image_lists.h"
 
@@ -32,9 +32,6 @@ using browsertexts::MenuText;
 using browsertexts::Text;
 
 namespace {
-
-// Marks what this class has connected, so a second pass over the window binds nothing twice.
-constexpr const char* kBoundProperty = "brisklet.viewCommand";
 
 // Menu order: letter case ignored, the user's locale deciding the rest.
 bool CaptionLess(const QString& a, const QString& b) {
@@ -93,18 +90,16 @@ TViewCommands::TViewCommands(TfrmMain* window)
         connect(tabs, &TTabManager::addToViewRequested, this,
                 &TViewCommands::pmTabAddToKeeperGroupClick);
     }
-    if (TBars* bars = window_->Bars(); bars && bars->ToolBar()) {
-        connect(bars->ToolBar(), &TButtonRow::contentChanged, this,
-                &TViewCommands::ConnectCommands);
-    }
     ConnectCommands();
 }
 
 TViewCommands::~TViewCommands() = default;
 
 void TViewCommands::ConnectCommands() {
-    const auto bind = [this](const char* name, void (TViewCommands::*slot)()) {
-        ConnectEachOnce<QAction>(window_, name, kBoundProperty, &QAction::triggered, this, slot);
+    TCommands* commands = window_->Commands();
+    if (!commands) return;
+    const auto bind = [this, commands](const char* name, void (TViewCommands::*slot)()) {
+        commands->Bind(name, this, [this, slot] { (this->*slot)(); });
     };
     bind("pmAddToKeeperGroup", &TViewCommands::pmAddToKeeperGroupClick);
     bind("pmAmbixGroupSaveAs2", &TViewCommands::actSaveAsKeeperGroupExecute);
@@ -112,8 +107,7 @@ void TViewCommands::ConnectCommands() {
     for (const char* name : {"pmAmbixGroups", "mnuFileSendKeeperGroup", "pmMailSendKeeperGroup"})
         bind(name, &TViewCommands::mnuFileSendKeeperGroupClick);
 
-    ConnectOnce(ViewsMenu(), kBoundProperty, &QMenu::aboutToShow, this,
-                &TViewCommands::mnuKeeperGroupsClick);
+    commands->BindMenu("pmKeeperGroupsPopup", this, [this](QMenu*) { mnuKeeperGroupsClick(); });
 }
 
 // --- Opening a view ----------------------------------------------------------------------------

@@ -53,9 +53,6 @@ public:
     explicit TViewCommands(TfrmMain* window);
     ~TViewCommands() override;
 
-    // Connects the window's view items, each once; run again when the bars are rebuilt.
-    void ConnectCommands();
-
     // Opens every tab of the view file. With `closeFirst` every other tab is closed first (no
     // question) and the first entry goes into the tab that is active then. Nothing happens for a
     // view without entries, or while another view is still being opened.
@@ -92,6 +89,8 @@ signals:
     void viewOpened(const QString& path);
 
 private:
+    // Binds the window's view items; called once.
+    void ConnectCommands();
     // The tab selection list, after sweeping and clearing the marks of `mode`. False when there
     // was nothing to offer or the user cancelled.
     bool ChooseTabs(TFlagTabForm::Mode mode);

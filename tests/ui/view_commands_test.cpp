@@ -23,6 +23,7 @@
 #include "views/keeper_group.h"
 #include "views/organize_views_dialog.h"
 #include "views/view_commands.h"
+#include "widgets/commands.h"
 
 using namespace mainwindowtest;
 
@@ -481,7 +482,7 @@ TEST_F(ViewCommandsTest, EachSendItemMailsTheChosenViewOnce) {
         mailed << QFileInfo(path).absoluteFilePath() + "|" + name;
     });
     // Wiring again (as after the tool bar was rebuilt) binds nothing twice.
-    Views()->ConnectCommands();
+    window_->Commands()->Rebind();
 
     for (const char* item : {"pmAmbixGroups", "mnuFileSendKeeperGroup", "pmMailSendKeeperGroup"}) {
         SCOPED_TRACE(item);
