@@ -1,7 +1,8 @@
 // Security zones on the real engine: a site put into Restricted sites from the Security menu
 // runs no script, the Internet zone's cookie rules keep cookies out of the store or let them
 // in, and the cookie report lists the cookies a page set and deletes them. A Restricted site
-// stays restricted however its host is spelt.
+// stays restricted however its host is spelt, inside a frame of an allowed page and behind a
+// blob: address it made.
 //
 // The fixture server answers for any name under ".test" (the test program maps those names to
 // 127.0.0.1): such a name is a site of the Internet zone, while the DMS on 127.0.0.1 is of the
@@ -312,6 +313,106 @@ TEST_F(ZonesE2eTest, ARestrictedSiteRunsNoScriptAndKeepsNoCookieByAnySpellingOfI
         EXPECT_TRUE(HostCookies(host).isEmpty());
         ASSERT_TRUE(store.deleteKey(platform::Hive::CurrentUser, key));
     }
+}
+
+// An allowed page may hold a frame of a Restricted site and use a script of it: the frame gets
+// no document and the script is not fetched, while the page's own script runs. Scripts that run
+// tell the server so with a request that is answered before the page's load event.
+TEST_F(ZonesE2eTest, AFrameOrScriptOfARestrictedSiteInAnAllowedPageDoesNotRun) {
+    const QString evil = QStringLiteral("http://evil.test:%1").arg(server_.port());
+    server_.serve("/framehost", QStringLiteral(R"(<html><head><title>Host</title>
+        <script src="%1/evil.js"></script></head><body>
+        <iframe src="%1/framed"></iframe><script>
+        addEventListener('load', function () { document.title = 'Hosted'; });
+        </script></body></html>)")
+                                    .arg(evil));
+    server_.serve("/framed", R"(<html><body><script>
+        localStorage.setItem('framed', 'ran');
+        var x = new XMLHttpRequest(); x.open('GET', '/ran-framed', false); x.send();
+        </script></body></html>)");
+    server_.serve("/evil.js",
+                  "var x = new XMLHttpRequest(); x.open('GET', '/ran-script', false); x.send();",
+                  "text/javascript");
+    server_.serve("/ran-framed", "ran");
+    server_.serve("/ran-script", "ran");
+    const QStringList evilPaths = {"/evil.js", "/framed", "/ran-framed", "/ran-script"};
+    const auto requestedSince = [this](qsizetype from) { return server_.requests().mid(from); };
+
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    qsizetype from = server_.requests().size();
+    ActiveTab()->NavigateTab(page("/framehost"));
+    PC_WAIT_EQ(Title(), QStringLiteral("Hosted"), 20000);
+    for (const QString& path : evilPaths)
+        EXPECT_TRUE(requestedSince(from).contains(path)) << path.toStdString();
+
+    ASSERT_EQ(platform::ZoneManager::instance().SetZoneMapping(4, "http://evil.test"), 0);
+    ActiveTab()->NavigateTab(page("/p2"));
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    from = server_.requests().size();
+    ActiveTab()->NavigateTab(page("/framehost"));
+    PC_WAIT_EQ(Title(), QStringLiteral("Hosted"), 20000);
+    EXPECT_TRUE(requestedSince(from).contains(QStringLiteral("/framehost")));
+    for (const QString& path : evilPaths)
+        EXPECT_FALSE(requestedSince(from).contains(path)) << path.toStdString();
+    EXPECT_EQ(ActiveTab()->Zone(), 1);
+}
+
+// A blob: address belongs to the site that made it: opened as a page of its own, a blob of a
+// Restricted site runs no script, as the site's pages do not.
+TEST_F(ZonesE2eTest, ABlobAddressOfARestrictedSiteOpenedAsAPageRunsNoScript) {
+    server_.serve("/blobmaker", R"html(<html><head><title>Maker</title></head>
+        <body style="margin:0"><button id="b" style="width:100%;height:100vh">open</button><script>
+        var blob = new Blob(["<html><head><title>Blob</title></head><body><script>" +
+                             "document.title = 'Blob scripted';<" + "/script></body></html>"],
+                            {type: 'text/html'});
+        var url = URL.createObjectURL(blob);
+        document.getElementById('b').addEventListener('click', function () {
+          window.open(url, '_blank');
+        });
+        addEventListener('load', function () { document.title = 'Ready'; });
+        </script></body></html>)html");
+    const QString maker = QStringLiteral("http://evil.test:%1/blobmaker").arg(server_.port());
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    TTabManager* tabs = window_->Tabs();
+    ActiveTab()->NavigateTab(maker);
+    PC_WAIT_EQ(Title(), QStringLiteral("Ready"), 20000);
+    TBrowserTab* makerTab = ActiveTab();
+
+    // The user's click on the maker opens its blob in a new tab.
+    const auto openBlob = [&]() -> TBrowserTab* {
+        tabs->ActivateTab(makerTab);
+        QSignalSpy created(tabs, &TTabManager::tabCreated);
+        QWidget* view = makerTab->Browser()->Engine()->widget();
+        QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+        if (!QTest::qWaitFor([&] { return surface->isVisible(); }, 5000)) return nullptr;
+        for (int attempt = 0; attempt < 10 && created.isEmpty(); ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+            created.wait(2000);
+        }
+        if (created.isEmpty()) return nullptr;
+        auto* tab = created.first().first().value<TBrowserTab*>();
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                return tab->CurrentURL().startsWith(QLatin1String("blob:")) &&
+                       tab->LoadState() == 2 && !tab->IsLoading();
+            },
+            20000);
+        return loaded ? tab : nullptr;
+    };
+    TBrowserTab* allowed = openBlob();
+    ASSERT_NE(allowed, nullptr);
+    EXPECT_TRUE(allowed->CurrentURL().startsWith("blob:" + maker.left(maker.lastIndexOf(u'/'))))
+        << allowed->CurrentURL().toStdString();
+    PC_WAIT_EQ(allowed->TitleText(), QStringLiteral("Blob scripted"), 10000);
+    EXPECT_EQ(allowed->Zone(), 3);
+
+    // Put into Restricted sites, the maker's page (already shown, its script still running)
+    // opens the same blob again.
+    ASSERT_EQ(platform::ZoneManager::instance().SetZoneMapping(4, "http://evil.test"), 0);
+    TBrowserTab* restricted = openBlob();
+    ASSERT_NE(restricted, nullptr);
+    EXPECT_EQ(restricted->Zone(), 4);
+    EXPECT_EQ(restricted->TitleText(), QStringLiteral("Blob"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/registry/registry_store.h"
+#include "platform/zones/frame_zones.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/zones.h"
 
@@ -295,6 +296,53 @@ TEST_F(ZonesTest, AddingOrRemovingASiteCoversEveryStoredSpellingOfItsHost) {
     EXPECT_EQ(zones_.RemoveSiteFromZone("http://127.0.0.2", 2), 0);
     EXPECT_EQ(zones_.ZoneOfUrl("http://127.0.0.2/"), 1);
     EXPECT_TRUE(store_.subKeyNames(Hive::CurrentUser, platform::ZoneMapDomainsKey()).isEmpty());
+}
+
+// Inside a page whose scripts run, a frame from a Restricted site gets no document, and no
+// script comes from such a site or runs for a frame whose zone refuses scripts.
+TEST_F(ZonesTest, FramesAreHeldToTheZonesOfTheirOwnSites) {
+    Map("evil.test", "http", 4);
+    Map("trusted.test", "http", 2);
+    zones_.SetRuleChoice(TZoneRule::Scripting, zcDisallow);
+    using K = platform::FrameRequestKind;
+    const char* dms = "http://127.0.0.1:8000/";
+    const struct {
+        K kind;
+        const char* url;
+        const char* initiator;
+        const char* topLevel;
+        bool refused;
+    } cases[] = {
+        {K::FrameDocument, "http://evil.test/frame", dms, dms, true},
+        {K::FrameDocument, "http://EVIL.test.:81/frame", "http://trusted.test",
+         "http://trusted.test/", true},
+        {K::FrameDocument, "blob:http://evil.test/d4a7f1e2", dms, dms, true},
+        // Where the page runs no script, the frame runs none either: it is shown.
+        {K::FrameDocument, "http://evil.test/frame", "http://evil.test", "http://evil.test/",
+         false},
+        {K::FrameDocument, "http://evil.test/frame", "http://www.example.com",
+         "http://www.example.com/", false},
+        {K::FrameDocument, "http://www.example.com/frame", dms, dms, false},
+        {K::FrameDocument, "http://127.0.0.1:8000/frame", dms, dms, false},
+        {K::Script, "http://evil.test/x.js", dms, dms, true},
+        {K::Script, "http://127.0.0.1:8000/x.js", "http://evil.test", dms, true},
+        {K::Script, "http://www.example.com/lib.js", "http://www.example.com", dms, true},
+        {K::Script, "http://www.example.com/lib.js", dms, dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", dms, dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", "", dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", "null", dms, false},
+        // Other requests, and the page's own document, are the page's zone's business.
+        {K::Other, "http://evil.test/picture.png", dms, dms, false},
+        {K::Other, "http://127.0.0.1:8000/data", "http://evil.test", dms, false},
+        {K::TopDocument, "http://evil.test/", "", "http://evil.test/", false},
+    };
+    const auto table = manager_.Table();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " from " + c.initiator);
+        EXPECT_EQ(platform::ZoneRefusesRequest(*table, c.kind, QUrl(c.url), QUrl(c.initiator),
+                                               QUrl(c.topLevel)),
+                  c.refused);
+    }
 }
 
 TEST(ZoneRules, PoliciesReadAndWriteAsTheMenuChoices) {

@@ -10,6 +10,7 @@
 #include <QWebEngineSettings>
 
 #include "platform/zones/cookie_mirror.h"
+#include "platform/zones/frame_zones.h"
 #include "platform/zones/zone_manager.h"
 
 namespace platform {
@@ -115,6 +116,7 @@ void AttachZonePage(QWebEnginePage* page, RefusalReceiver refused) {
         AttachedPages().remove(page);
         NavigatingTo().remove(page);
     });
+    AttachFrameZones(page);
 }
 
 void ApplyZoneRules(QWebEnginePage* page, const QUrl& url, bool ownContent) {
