@@ -1,6 +1,8 @@
 // Security zones on the real engine: a site put into Restricted sites from the Security menu
 // runs no script, the Internet zone's cookie rules keep cookies out of the store or let them
-// in, and the cookie report lists the cookies a page set and deletes them.
+// in, and the cookie report lists the cookies a page set and deletes them. A Restricted site
+// stays restricted however its host is spelt, inside a frame of an allowed page and behind a
+// blob: address it made.
 //
 // The fixture server answers for any name under ".test" (the test program maps those names to
 // 127.0.0.1): such a name is a site of the Internet zone, while the DMS on 127.0.0.1 is of the
@@ -10,7 +12,9 @@
 
 #include <QTreeWidget>
 
+#include "platform/registry/registry_store.h"
 #include "platform/zones/cookie_mirror.h"
+#include "platform/zones/zone_manager.h"
 #include "privacy/cookie_viewer.h"
 #include "privacy/security_dialogs.h"
 #include "support/modal_dialogs.h"
@@ -63,6 +67,30 @@ protected:
                 20000);
     }
     QString Title() const { return ActiveTab()->TitleText(); }
+    // The cookies the engine keeps for the host, however its address spells it.
+    static QList<QNetworkCookie> HostCookies(const QString& host) {
+        QList<QNetworkCookie> found;
+        const QString wanted = platform::CanonicalHost(host);
+        for (const QNetworkCookie& c : platform::CookieMirror::instance().Cookies()) {
+            const QString domain = c.domain().startsWith(u'.') ? c.domain().mid(1) : c.domain();
+            if (platform::CanonicalHost(domain) == wanted) found << c;
+        }
+        return found;
+    }
+    void ClearHostCookies(const QString& host) {
+        bool done = false;
+        platform::CookieMirror::instance().Delete(HostCookies(host), [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+    // Shows `address` in the active tab, in whatever spelling the engine then shows it, and waits
+    // until its page has loaded; the page shown before has an address that ends otherwise.
+    void ShowSpelt(const QString& address) {
+        const QString end = address.mid(address.lastIndexOf(u'/'));
+        ActiveTab()->NavigateTab(address);
+        PC_WAIT(
+            ActiveUrl().endsWith(end) && ActiveTab()->LoadState() == 2 && !ActiveTab()->IsLoading(),
+            20000);
+    }
     QString ZonePanelText() const {
         return window_->Bars()->StatusBar()->PanelAt(TStatusBar::ZonePanel)->Text();
     }
@@ -231,6 +259,161 @@ TEST_F(ZonesE2eTest, ThePrivacyReportListsWhatThePageLoaded) {
     EXPECT_EQ(listed.first(), SitePage("/withimage"));
     EXPECT_TRUE(listed.contains(QStringLiteral("http://127.0.0.1:%1/pic.png").arg(server_.port())))
         << listed.join(u'|').toStdString();
+}
+
+// A site mapping and an address may spell one host in several ways: a trailing dot, an IPv4
+// address written short, as one number or as IPv6. Each reaches a page that runs script and
+// sets cookies while its site is of no zone; once the mapping puts it into Restricted sites,
+// none of them runs script or keeps a cookie.
+TEST_F(ZonesE2eTest, ARestrictedSiteRunsNoScriptAndKeepsNoCookieByAnySpellingOfItsHost) {
+    testsupport::FixtureServer second{QHostAddress(QStringLiteral("127.0.0.2"))};
+    ASSERT_NE(second.port(), 0);
+    const QByteArray spelt = R"(<html><head><title>Spelt</title></head><body><script>
+        document.cookie = 'script=1; max-age=3600; path=/';
+        document.title = 'Scripted';</script></body></html>)";
+    for (testsupport::FixtureServer* server : {&server_, &second}) {
+        for (const char* path : {"/spelt", "/spelt?again"})
+            server->serveWithHeaders(path, spelt, "text/html; charset=utf-8",
+                                     "Cache-Control: no-store\r\nSet-Cookie: header=1; "
+                                     "Max-Age=3600; Path=/");
+    }
+    const QString first = QString::number(server_.port());
+    const QString other = QString::number(second.port());
+    const struct {
+        const char* key;  // the host as the mapping stores it
+        const char* scheme;
+        QString address;
+    } cases[] = {
+        {"evil.test", "http", "http://evil.test.:" + first + "/spelt"},
+        {"localhost", "http", "http://localhost.:" + first + "/spelt"},
+        {"127.0.0.2", "http", "http://[::ffff:127.0.0.2]:" + other + "/spelt"},
+        {"127.2", "http", "http://127.0.0.2:" + other + "/spelt"},
+        {"2130706434", "*", "http://2130706434:" + other + "/spelt"},
+        {"bad.test.", "http", "http://bad.test:" + first + "/spelt"},
+    };
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    platform::RegistryStore& store = platform::RegistryStore::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const QString host = QUrl(c.address).host();
+        ClearHostCookies(host);
+        ShowSpelt(c.address);
+        PC_WAIT_EQ(Title(), QStringLiteral("Scripted"), 10000);
+        PC_WAIT(HostCookies(host).size() == 2, 5000);
+        ClearHostCookies(host);
+
+        // Another program puts the site into Restricted sites, spelt its own way.
+        const QString key = platform::ZoneMapDomainsKey() + u'\\' + QLatin1String(c.key);
+        ASSERT_TRUE(store.setValue(platform::Hive::CurrentUser, key, QLatin1String(c.scheme),
+                                   platform::RegValue::fromDWord(4)));
+        ShowSpelt(c.address + QStringLiteral("?again"));
+        EXPECT_EQ(ActiveTab()->Zone(), 4) << ActiveUrl().toStdString();
+        EXPECT_EQ(Title(), QStringLiteral("Spelt"));
+        // The page's cookie is refused, and the page told so.
+        PC_WAIT(ActiveTab()->PrivacyImpacted(), 5000);
+        EXPECT_TRUE(HostCookies(host).isEmpty());
+        ASSERT_TRUE(store.deleteKey(platform::Hive::CurrentUser, key));
+    }
+}
+
+// An allowed page may hold a frame of a Restricted site and use a script of it: the frame gets
+// no document and the script is not fetched, while the page's own script runs. Scripts that run
+// tell the server so with a request that is answered before the page's load event.
+TEST_F(ZonesE2eTest, AFrameOrScriptOfARestrictedSiteInAnAllowedPageDoesNotRun) {
+    const QString evil = QStringLiteral("http://evil.test:%1").arg(server_.port());
+    server_.serve("/framehost", QStringLiteral(R"(<html><head><title>Host</title>
+        <script src="%1/evil.js"></script></head><body>
+        <iframe src="%1/framed"></iframe><script>
+        addEventListener('load', function () { document.title = 'Hosted'; });
+        </script></body></html>)")
+                                    .arg(evil));
+    server_.serve("/framed", R"(<html><body><script>
+        localStorage.setItem('framed', 'ran');
+        var x = new XMLHttpRequest(); x.open('GET', '/ran-framed', false); x.send();
+        </script></body></html>)");
+    server_.serve("/evil.js",
+                  "var x = new XMLHttpRequest(); x.open('GET', '/ran-script', false); x.send();",
+                  "text/javascript");
+    server_.serve("/ran-framed", "ran");
+    server_.serve("/ran-script", "ran");
+    const QStringList evilPaths = {"/evil.js", "/framed", "/ran-framed", "/ran-script"};
+    const auto requestedSince = [this](qsizetype from) { return server_.requests().mid(from); };
+
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    qsizetype from = server_.requests().size();
+    ActiveTab()->NavigateTab(page("/framehost"));
+    PC_WAIT_EQ(Title(), QStringLiteral("Hosted"), 20000);
+    for (const QString& path : evilPaths)
+        EXPECT_TRUE(requestedSince(from).contains(path)) << path.toStdString();
+
+    ASSERT_EQ(platform::ZoneManager::instance().SetZoneMapping(4, "http://evil.test"), 0);
+    ActiveTab()->NavigateTab(page("/p2"));
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    from = server_.requests().size();
+    ActiveTab()->NavigateTab(page("/framehost"));
+    PC_WAIT_EQ(Title(), QStringLiteral("Hosted"), 20000);
+    EXPECT_TRUE(requestedSince(from).contains(QStringLiteral("/framehost")));
+    for (const QString& path : evilPaths)
+        EXPECT_FALSE(requestedSince(from).contains(path)) << path.toStdString();
+    EXPECT_EQ(ActiveTab()->Zone(), 1);
+}
+
+// A blob: address belongs to the site that made it: opened as a page of its own, a blob of a
+// Restricted site runs no script, as the site's pages do not.
+TEST_F(ZonesE2eTest, ABlobAddressOfARestrictedSiteOpenedAsAPageRunsNoScript) {
+    server_.serve("/blobmaker", R"html(<html><head><title>Maker</title></head>
+        <body style="margin:0"><button id="b" style="width:100%;height:100vh">open</button><script>
+        var blob = new Blob(["<html><head><title>Blob</title></head><body><script>" +
+                             "document.title = 'Blob scripted';<" + "/script></body></html>"],
+                            {type: 'text/html'});
+        var url = URL.createObjectURL(blob);
+        document.getElementById('b').addEventListener('click', function () {
+          window.open(url, '_blank');
+        });
+        addEventListener('load', function () { document.title = 'Ready'; });
+        </script></body></html>)html");
+    const QString maker = QStringLiteral("http://evil.test:%1/blobmaker").arg(server_.port());
+    ASSERT_TRUE(OpenWindowOn("/p1"));
+    TTabManager* tabs = window_->Tabs();
+    ActiveTab()->NavigateTab(maker);
+    PC_WAIT_EQ(Title(), QStringLiteral("Ready"), 20000);
+    TBrowserTab* makerTab = ActiveTab();
+
+    // The user's click on the maker opens its blob in a new tab.
+    const auto openBlob = [&]() -> TBrowserTab* {
+        tabs->ActivateTab(makerTab);
+        QSignalSpy created(tabs, &TTabManager::tabCreated);
+        QWidget* view = makerTab->Browser()->Engine()->widget();
+        QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+        if (!QTest::qWaitFor([&] { return surface->isVisible(); }, 5000)) return nullptr;
+        for (int attempt = 0; attempt < 10 && created.isEmpty(); ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+            created.wait(2000);
+        }
+        if (created.isEmpty()) return nullptr;
+        auto* tab = created.first().first().value<TBrowserTab*>();
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                return tab->CurrentURL().startsWith(QLatin1String("blob:")) &&
+                       tab->LoadState() == 2 && !tab->IsLoading();
+            },
+            20000);
+        return loaded ? tab : nullptr;
+    };
+    TBrowserTab* allowed = openBlob();
+    ASSERT_NE(allowed, nullptr);
+    EXPECT_TRUE(allowed->CurrentURL().startsWith("blob:" + maker.left(maker.lastIndexOf(u'/'))))
+        << allowed->CurrentURL().toStdString();
+    PC_WAIT_EQ(allowed->TitleText(), QStringLiteral("Blob scripted"), 10000);
+    EXPECT_EQ(allowed->Zone(), 3);
+
+    // Put into Restricted sites, the maker's page (already shown, its script still running)
+    // opens the same blob again.
+    ASSERT_EQ(platform::ZoneManager::instance().SetZoneMapping(4, "http://evil.test"), 0);
+    TBrowserTab* restricted = openBlob();
+    ASSERT_NE(restricted, nullptr);
+    EXPECT_EQ(restricted->Zone(), 4);
+    EXPECT_EQ(restricted->TitleText(), QStringLiteral("Blob"));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 namespace testsupport {
 
-FixtureServer::FixtureServer() {
-    server_.listen(QHostAddress::LocalHost);
+FixtureServer::FixtureServer(const QHostAddress& address) {
+    server_.listen(address);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -26,7 +26,10 @@ void FixtureServer::serveWithHeaders(const QString& path, const QByteArray& body
 }
 
 QString FixtureServer::url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    return QStringLiteral("http://%1:%2%3")
+        .arg(server_.serverAddress().toString())
+        .arg(server_.serverPort())
+        .arg(path);
 }
 
 void FixtureServer::answer(QTcpSocket* socket) {

@@ -11,11 +11,12 @@ class QTcpSocket;
 
 namespace testsupport {
 
-// A tiny HTTP/1.0 server on 127.0.0.1 for fixture pages held in memory, never cached by the
-// engine unless served with headers of their own. Unknown paths get 404.
+// A tiny HTTP/1.0 server on 127.0.0.1 (or another loopback address) for fixture pages held in
+// memory, never cached by the engine unless served with headers of their own. Unknown paths get
+// 404.
 class FixtureServer {
 public:
-    FixtureServer();
+    explicit FixtureServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     void serve(const QString& path, const QString& html) {
         serve(path, html.toUtf8(), "text/html; charset=utf-8");
     }

@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             "--disable-gpu --disable-background-networking --disable-component-update "
             "--no-first-run --disable-sync "
-            // Names under .test reach the local fixture servers: sites of the Internet zone.
-            "\"--host-resolver-rules=MAP *.test 127.0.0.1\"");
+            // Names under .test reach the local fixture servers: sites of the Internet zone;
+            // also when spelt with the trailing dot of a fully qualified name.
+            "\"--host-resolver-rules=MAP *.test 127.0.0.1,MAP *.test. 127.0.0.1\"");
 #if BRISKLET_TEST_APP_KIND != 1
     // The engine runs with the program's own process switches.
     platform::PrepareEngineProcess();

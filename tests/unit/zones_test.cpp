@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/registry/registry_store.h"
+#include "platform/zones/frame_zones.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/zones.h"
 
@@ -161,9 +162,187 @@ TEST_F(ZonesTest, PatternsAreReadInOneForm) {
         {"ht*p://host", ""},
         {"host", ""},
         {"http://user@host", ""},
+        // The host in its canonical form, however it was written.
+        {"http://bad.test.", "http://bad.test"},
+        {"https://*.Example.com.", "https://*.example.com"},
+        {"http://127.2", "http://127.0.0.2"},
+        {"http://2130706434", "http://127.0.0.2"},
+        {"http://0x7f.0.0.1", "http://127.0.0.1"},
+        {"http://127.0.0.2.", "http://127.0.0.2"},
+        {"http://[::ffff:127.0.0.2]", "http://127.0.0.2"},
+        {"http://[0:0::FFFF:7f00:2]", "http://127.0.0.2"},
+        {"http://B\u00fccher.example", "http://xn--bcher-kva.example"},
+        // A wildcard stands for names, which an IP address has none of.
+        {"http://*.127.0.0.1", ""},
+        {"http://*.10.1", ""},
+        {"http://[bad.test]", ""},
+        {"http://[127.0.0.1]", ""},
+        {"http://.", ""},
+        {"http://*..", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::NormalizedPattern(c.text), QString::fromLatin1(c.pattern)) << c.text;
+}
+
+TEST(ZoneHosts, EverySpellingOfAHostHasOneCanonicalForm) {
+    const struct {
+        const char* host;
+        const char* canonical;
+        bool isAddress;
+    } cases[] = {
+        {"Evil.Test", "evil.test", false},
+        {"evil.test.", "evil.test", false},
+        {"evil.test..", "evil.test", false},
+        {"LOCALHOST.", "localhost", false},
+        {"127.0.0.2", "127.0.0.2", true},
+        {"127.0.0.2.", "127.0.0.2", true},
+        {"127.2", "127.0.0.2", true},
+        {"2130706434", "127.0.0.2", true},
+        {"0x7F000002", "127.0.0.2", true},
+        {"0177.0.0.2", "127.0.0.2", true},
+        {"::ffff:127.0.0.2", "127.0.0.2", true},
+        {"[::FFFF:7f00:2]", "127.0.0.2", true},
+        {"[2001:DB8:0::1]", "2001:db8::1", true},
+        {"2001:db8::1", "2001:db8::1", true},
+        {"[::1]", "::1", true},
+        {"b\u00fccher.example.", "xn--bcher-kva.example", false},
+        // Too large for an IPv4 address: a name.
+        {"4294967296", "4294967296", false},
+        {"", "", false},
+        {"..", "", false},
+        {"[evil.test]", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        bool isAddress = !c.isAddress;
+        EXPECT_EQ(platform::CanonicalHost(QString::fromUtf8(c.host), &isAddress),
+                  QString::fromLatin1(c.canonical));
+        EXPECT_EQ(isAddress, c.isAddress);
+    }
+}
+
+// Mappings spelt as another program may store them match the addresses of their sites however
+// the address spells the host.
+TEST_F(ZonesTest, MappingsAndAddressesMatchWhateverSpellingEitherUses) {
+    Map("127.2", "http", 4);
+    Map("2130706435", "*", 2);
+    Map("bad.test.", "http", 4);
+    Map("LOCALHOST.", "http", 4);
+    Map("*.wild.test.", "*", 4);
+    Map("[::ffff:10.9.8.7]", "https", 2);
+    const struct {
+        const char* address;
+        int zone;
+        const char* pattern;
+    } cases[] = {
+        {"http://127.0.0.2/", 4, "http://127.0.0.2"},
+        {"http://127.2:8080/x", 4, "http://127.0.0.2"},
+        {"http://2130706434/", 4, "http://127.0.0.2"},
+        {"http://[::ffff:127.0.0.2]/", 4, "http://127.0.0.2"},
+        {"http://[::ffff:7f00:2]:8801/", 4, "http://127.0.0.2"},
+        {"http://127.0.0.2./", 4, "http://127.0.0.2"},
+        {"https://127.0.0.2/", 1, ""},
+        {"ftp://127.0.0.3/", 2, "*://127.0.0.3"},
+        {"http://[::ffff:127.0.0.3]/", 2, "*://127.0.0.3"},
+        {"http://bad.test/", 4, "http://bad.test"},
+        {"http://BAD.test.:81/", 4, "http://bad.test"},
+        {"http://localhost/", 4, "http://localhost"},
+        {"http://localhost.:8801/", 4, "http://localhost"},
+        {"http://a.wild.test./", 4, "*://*.wild.test"},
+        {"https://wild.test/", 4, "*://*.wild.test"},
+        {"https://10.9.8.7/", 2, "https://10.9.8.7"},
+        {"https://[::ffff:a09:807]/", 2, "https://10.9.8.7"},
+        // An address inside a blob: or filesystem: address is the site that made it.
+        {"blob:http://bad.test./d4a7f1e2", 4, "http://bad.test"},
+        {"filesystem:http://127.2/temporary/x.html", 4, "http://127.0.0.2"},
+        {"blob:https://www.example.com/d4a7f1e2", 3, ""},
+        {"blob:file:///home/user/page.html", 0, ""},
+        {"blob:null/d4a7f1e2", 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(zones_.ZoneOfUrl(QString::fromLatin1(c.address)), c.zone);
+        EXPECT_EQ(zones_.SiteMappingOf(QString::fromLatin1(c.address)),
+                  QString::fromLatin1(c.pattern));
+    }
+    // Each mapping is listed once, in its canonical form.
+    QStringList listed;
+    for (const auto& [pattern, zone] : zones_.SiteMappings()) listed << pattern;
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"*://*.wild.test", "*://127.0.0.3", "http://127.0.0.2",
+                                   "http://bad.test", "http://localhost", "https://10.9.8.7"}));
+}
+
+TEST_F(ZonesTest, AddingOrRemovingASiteCoversEveryStoredSpellingOfItsHost) {
+    Map("bad.test.", "http", 4);
+    Map("127.2", "http", 4);
+    // Two spellings of one site: the canonical one, as this program writes it, holds.
+    Map("bad.test", "http", 2);
+    EXPECT_EQ(zones_.ZoneOfUrl("http://bad.test/"), 2);
+    EXPECT_EQ(zones_.SiteMappings().size(), 2);
+
+    // Taken out of the zone by the pattern the settings list: every spelling goes.
+    EXPECT_EQ(zones_.RemoveSiteFromZone("http://bad.test", 2), 0);
+    EXPECT_EQ(zones_.ZoneOfUrl("http://bad.test/"), 4);
+    EXPECT_EQ(zones_.RemoveSiteFromZone("http://bad.test", 4), 0);
+    EXPECT_EQ(zones_.ZoneOfUrl("http://bad.test./"), 3);
+    EXPECT_NE(zones_.RemoveSiteFromZone("http://bad.test", 4), 0);
+
+    // Put into another zone by any spelling, the site has one mapping, in canonical form.
+    EXPECT_EQ(zones_.AddSiteToZone("http://[::ffff:7f00:2]:8080/page", 2), 0);
+    EXPECT_EQ(zones_.ZoneOfUrl("http://127.2/"), 2);
+    EXPECT_EQ(store_.subKeyNames(Hive::CurrentUser, platform::ZoneMapDomainsKey()),
+              QStringList({"127.0.0.2"}));
+    EXPECT_EQ(zones_.RemoveSiteFromZone("http://127.0.0.2", 2), 0);
+    EXPECT_EQ(zones_.ZoneOfUrl("http://127.0.0.2/"), 1);
+    EXPECT_TRUE(store_.subKeyNames(Hive::CurrentUser, platform::ZoneMapDomainsKey()).isEmpty());
+}
+
+// Inside a page whose scripts run, a frame from a Restricted site gets no document, and no
+// script comes from such a site or runs for a frame whose zone refuses scripts.
+TEST_F(ZonesTest, FramesAreHeldToTheZonesOfTheirOwnSites) {
+    Map("evil.test", "http", 4);
+    Map("trusted.test", "http", 2);
+    zones_.SetRuleChoice(TZoneRule::Scripting, zcDisallow);
+    using K = platform::FrameRequestKind;
+    const char* dms = "http://127.0.0.1:8000/";
+    const struct {
+        K kind;
+        const char* url;
+        const char* initiator;
+        const char* topLevel;
+        bool refused;
+    } cases[] = {
+        {K::FrameDocument, "http://evil.test/frame", dms, dms, true},
+        {K::FrameDocument, "http://EVIL.test.:81/frame", "http://trusted.test",
+         "http://trusted.test/", true},
+        {K::FrameDocument, "blob:http://evil.test/d4a7f1e2", dms, dms, true},
+        // Where the page runs no script, the frame runs none either: it is shown.
+        {K::FrameDocument, "http://evil.test/frame", "http://evil.test", "http://evil.test/",
+         false},
+        {K::FrameDocument, "http://evil.test/frame", "http://www.example.com",
+         "http://www.example.com/", false},
+        {K::FrameDocument, "http://www.example.com/frame", dms, dms, false},
+        {K::FrameDocument, "http://127.0.0.1:8000/frame", dms, dms, false},
+        {K::Script, "http://evil.test/x.js", dms, dms, true},
+        {K::Script, "http://127.0.0.1:8000/x.js", "http://evil.test", dms, true},
+        {K::Script, "http://www.example.com/lib.js", "http://www.example.com", dms, true},
+        {K::Script, "http://www.example.com/lib.js", dms, dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", dms, dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", "", dms, false},
+        {K::Script, "http://127.0.0.1:8000/app.js", "null", dms, false},
+        // Other requests, and the page's own document, are the page's zone's business.
+        {K::Other, "http://evil.test/picture.png", dms, dms, false},
+        {K::Other, "http://127.0.0.1:8000/data", "http://evil.test", dms, false},
+        {K::TopDocument, "http://evil.test/", "", "http://evil.test/", false},
+    };
+    const auto table = manager_.Table();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " from " + c.initiator);
+        EXPECT_EQ(platform::ZoneRefusesRequest(*table, c.kind, QUrl(c.url), QUrl(c.initiator),
+                                               QUrl(c.topLevel)),
+                  c.refused);
+    }
 }
 
 TEST(ZoneRules, PoliciesReadAndWriteAsTheMenuChoices) {

@@ -10,6 +10,7 @@
 #include <QWebEngineSettings>
 
 #include "platform/zones/cookie_mirror.h"
+#include "platform/zones/frame_zones.h"
 #include "platform/zones/zone_manager.h"
 
 namespace platform {
@@ -23,6 +24,13 @@ QHash<QWebEnginePage*, RefusalReceiver>& AttachedPages() {
     return pages;
 }
 
+// The address each page's top-level navigation goes to: the cookies of its answer are judged
+// before the page shows that address.
+QHash<QWebEnginePage*, QUrl>& NavigatingTo() {
+    static QHash<QWebEnginePage*, QUrl> addresses;
+    return addresses;
+}
+
 bool SameSite(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
@@ -32,7 +40,9 @@ bool SameSite(const QUrl& a, const QUrl& b) {
 void TellRefusal(const QUrl& firstParty, const QUrl& origin) {
     const auto pages = AttachedPages();
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
-        if (SameSite(it.key()->url(), firstParty) && it.value()) it.value()(origin);
+        const bool shown = SameSite(it.key()->url(), firstParty) ||
+                           SameSite(NavigatingTo().value(it.key()), firstParty);
+        if (shown && it.value()) it.value()(origin);
     }
 }
 
@@ -102,12 +112,17 @@ void AttachZoneProfile(QWebEngineProfile* profile) {
 
 void AttachZonePage(QWebEnginePage* page, RefusalReceiver refused) {
     AttachedPages().insert(page, std::move(refused));
-    QObject::connect(page, &QObject::destroyed, [page] { AttachedPages().remove(page); });
+    QObject::connect(page, &QObject::destroyed, [page] {
+        AttachedPages().remove(page);
+        NavigatingTo().remove(page);
+    });
+    AttachFrameZones(page);
 }
 
 void ApplyZoneRules(QWebEnginePage* page, const QUrl& url, bool ownContent) {
     const auto table = ZoneManager::instance().Table();
     const int zone = ownContent ? kZoneMyComputer : table->ZoneOf(url);
+    if (AttachedPages().contains(page)) NavigatingTo().insert(page, url);
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled,
                            table->Allows(zone, kActionRunScripts));

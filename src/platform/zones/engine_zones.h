@@ -17,7 +17,10 @@ namespace platform {
 void AttachZoneProfile(QWebEngineProfile* profile);
 
 // Hears the refusals of cookies for the page: `refused` runs (user-interface thread) with the
-// address of the site whose cookie was refused while the page was the top-level document.
+// address of the site whose cookie was refused while the page was the top-level document, or
+// the one its top-level navigation goes to. The navigations of the page's frames are held to
+// their own zones (frame_zones.h). The
+// navigations of the page's frames are held to their own zones (frame_zones.h).
 void AttachZonePage(QWebEnginePage* page, std::function<void(const QUrl& origin)> refused);
 
 // Sets the page's scripts and plugins for a top-level navigation to `url`; the program's own

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include "platform/zones/frame_zones.h"
+
 namespace platform {
 
 namespace {
@@ -17,6 +19,11 @@ QString SiteOf(const QUrl& url) {
 PageRequestLog::PageRequestLog(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
 void PageRequestLog::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    // A frame's document or script the zone rules keep out of the page is never loaded.
+    if (ZoneRefusesRequest(info)) {
+        info.block(true);
+        return;
+    }
     const QString address = info.requestUrl().toString(QUrl::FullyEncoded);
     QMutexLocker lock(&mutex_);
     // A new top-level page begins a new record.

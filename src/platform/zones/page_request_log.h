@@ -2,7 +2,8 @@
 
 // What one page has loaded: the address of every request the page made (the page itself, its
 // frames, images, scripts, also from other sites), begun again at each new top-level page, and
-// the sites whose cookies the zone rules refused for it. The engine's side only.
+// the sites whose cookies the zone rules refused for it. It also refuses the frame documents and
+// scripts the zone rules keep out of the page (frame_zones.h). The engine's side only.
 
 #include <QMutex>
 #include <QSet>

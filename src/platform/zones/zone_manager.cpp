@@ -63,11 +63,39 @@ QString ZoneName(int zone) {
     }
 }
 
+QString CanonicalHost(const QString& text, bool* isAddress) {
+    if (isAddress) *isAddress = false;
+    QString host = text.trimmed().toLower();
+    const bool bracketed = host.startsWith(u'[') && host.endsWith(u']');
+    if (bracketed) host = host.mid(1, host.size() - 2);
+    // "name." is the same name as "name", and "127.0.0.1." the same address.
+    while (!bracketed && host.endsWith(u'.')) host.chop(1);
+    if (host.isEmpty()) return QString();
+    QHostAddress address;
+    // An address in brackets is IPv6 only; a bare one also IPv4 in each of its spellings.
+    if ((!bracketed || host.contains(u':')) && address.setAddress(host)) {
+        if (isAddress) *isAddress = true;
+        bool mapped = false;
+        const quint32 v4 = address.toIPv4Address(&mapped);
+        if (mapped) return QHostAddress(v4).toString();
+        return address.toString().toLower();
+    }
+    if (bracketed) return QString();
+    const QByteArray ace = QUrl::toAce(host);
+    return ace.isEmpty() ? host : QString::fromLatin1(ace).toLower();
+}
+
+QUrl ZoneAddressOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("blob") && scheme != QLatin1String("filesystem")) return url;
+    return QUrl(url.path(QUrl::FullyEncoded));
+}
+
 QString SitePatternOf(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const QUrl url = ZoneAddressOf(QUrl(address.trimmed(), QUrl::TolerantMode));
     if (!url.isValid()) return QString();
     const QString scheme = url.scheme().toLower();
-    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    const QString host = CanonicalHost(url.host(QUrl::FullyEncoded));
     if (scheme.isEmpty() || host.isEmpty()) return QString();
     // An IPv6 address keeps its brackets, as in the address.
     const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
@@ -91,16 +119,13 @@ QString NormalizedPattern(const QString& text) {
     const QString name = wildcard ? host.mid(2) : host;
     if (name.isEmpty() || name.contains(u'*')) return QString();
     // An IPv6 address in brackets; any other colon is a port.
-    if (name.startsWith(u'[')) {
-        if (wildcard || !name.endsWith(u']')) return QString();
-        QHostAddress address;
-        if (!address.setAddress(name.mid(1, name.size() - 2))) return QString();
-        return scheme + QStringLiteral("://[") + address.toString().toLower() + u']';
-    }
-    if (name.contains(u':')) return QString();
-    const QString ace = QUrl::toAce(name).isEmpty() ? name : QString::fromLatin1(QUrl::toAce(name));
-    return scheme + QStringLiteral("://") + (wildcard ? QStringLiteral("*.") : QString()) +
-           ace.toLower();
+    const bool bracketed = name.startsWith(u'[');
+    if (bracketed ? (wildcard || !name.endsWith(u']')) : name.contains(u':')) return QString();
+    bool isAddress = false;
+    const QString canonical = CanonicalHost(name, &isAddress);
+    if (canonical.isEmpty() || (wildcard && isAddress)) return QString();
+    const QString shown = canonical.contains(u':') ? u'[' + canonical + u']' : canonical;
+    return scheme + QStringLiteral("://") + (wildcard ? QStringLiteral("*.") : QString()) + shown;
 }
 
 bool IsIntranetHost(const QString& hostText) {
@@ -144,9 +169,11 @@ quint32 ZoneTable::Policy(int zone, quint32 action) const {
     return found != policies_.constEnd() ? *found : DefaultPolicy(zone, action);
 }
 
-QString ZoneTable::MatchingPattern(const QUrl& url) const {
+QString ZoneTable::MatchingPattern(const QUrl& address) const {
+    const QUrl url = ZoneAddressOf(address);
     const QString scheme = url.scheme().toLower();
-    QString host = url.host(QUrl::FullyEncoded).toLower();
+    bool isAddress = false;
+    QString host = CanonicalHost(url.host(QUrl::FullyEncoded), &isAddress);
     if (scheme.isEmpty() || host.isEmpty() || byPattern_.isEmpty()) return QString();
     if (host.contains(u':')) host = u'[' + host + u']';
     const QString star = QStringLiteral("*");
@@ -154,7 +181,8 @@ QString ZoneTable::MatchingPattern(const QUrl& url) const {
         const QString exact = s + QStringLiteral("://") + host;
         if (byPattern_.contains(exact)) return exact;
     }
-    if (host.startsWith(u'[')) return QString();
+    // An IP address has no names under it.
+    if (isAddress) return QString();
     // Wildcard domains, the longest first: "*.a.b.c", then "*.b.c", "*.c".
     QString domain = host;
     while (!domain.isEmpty()) {
@@ -169,12 +197,15 @@ QString ZoneTable::MatchingPattern(const QUrl& url) const {
     return QString();
 }
 
-int ZoneTable::ZoneOf(const QUrl& url) const {
-    if (!url.isValid() || url.isEmpty()) return kZoneUnknown;
+int ZoneTable::ZoneOf(const QUrl& address) const {
+    if (!address.isValid() || address.isEmpty()) return kZoneUnknown;
+    const QUrl url = ZoneAddressOf(address);
+    // A blob made by a page without an address ("blob:null/...").
+    if (url != address && (!url.isValid() || url.scheme().isEmpty())) return kZoneInternet;
     const QString scheme = url.scheme().toLower();
     if (scheme.isEmpty()) return kZoneUnknown;
     if (IsLocalScheme(scheme)) return kZoneMyComputer;
-    const QString host = url.host(QUrl::FullyEncoded);
+    const QString host = CanonicalHost(url.host(QUrl::FullyEncoded));
     if (host.isEmpty()) return kZoneInternet;
     const QString pattern = MatchingPattern(url);
     if (!pattern.isEmpty()) return byPattern_.value(pattern);
@@ -204,7 +235,15 @@ std::shared_ptr<const ZoneTable> ZoneManager::Read(RegistryStore& store) const {
             const QString pattern = NormalizedPattern(scheme + QStringLiteral("://") + host);
             const int zone = int(value->number);
             if (pattern.isEmpty() || zone < kZoneMyComputer || zone >= kZoneCount) continue;
-            mappings.append({pattern, zone});
+            // One site spelt in two ways ("host." and "host"): the canonical spelling, as this
+            // program writes it, holds.
+            const auto same =
+                std::find_if(mappings.begin(), mappings.end(),
+                             [&](const ZoneMapping& m) { return m.pattern == pattern; });
+            if (same == mappings.end())
+                mappings.append({pattern, zone});
+            else if (pattern.endsWith(QStringLiteral("://") + host.toLower()))
+                same->zone = zone;
         }
     }
     QHash<quint64, quint32> policies;
@@ -240,6 +279,28 @@ std::shared_ptr<const ZoneTable> ZoneManager::LastTable() const {
     return table_;
 }
 
+QList<ZoneManager::StoredMapping> ZoneManager::Spellings(RegistryStore& store,
+                                                         const QString& pattern) const {
+    QList<StoredMapping> found;
+    const QString domains = ZoneMapDomainsKey();
+    for (const QString& host : store.subKeyNames(Hive::CurrentUser, domains)) {
+        const QString key = domains + u'\\' + host;
+        for (const QString& scheme : store.valueNames(Hive::CurrentUser, key)) {
+            if (NormalizedPattern(scheme + QStringLiteral("://") + host) == pattern)
+                found.append({key, scheme});
+        }
+    }
+    return found;
+}
+
+bool ZoneManager::Remove(RegistryStore& store, const StoredMapping& mapping) const {
+    if (!store.deleteValue(Hive::CurrentUser, mapping.key, mapping.scheme)) return false;
+    if (store.valueNames(Hive::CurrentUser, mapping.key).isEmpty() &&
+        store.subKeyNames(Hive::CurrentUser, mapping.key).isEmpty())
+        store.deleteKey(Hive::CurrentUser, mapping.key);
+    return true;
+}
+
 int ZoneManager::SetZoneMapping(int zone, const QString& text) {
     const QString pattern = NormalizedPattern(text);
     if (pattern.isEmpty()) return -1;
@@ -248,11 +309,16 @@ int ZoneManager::SetZoneMapping(int zone, const QString& text) {
     QString host;
     SplitPattern(pattern, &scheme, &host);
     RegistryStore& store = Store();
-    const QString domains = ZoneMapDomainsKey();
-    // A site is in one zone at a time: its mapping to another zone goes.
-    if (!store.setValue(Hive::CurrentUser, domains + u'\\' + host, scheme,
-                        RegValue::fromDWord(quint32(zone))))
+    const QString key = ZoneMapDomainsKey() + u'\\' + host;
+    // A site is in one zone at a time: its mapping to another zone goes, also where another
+    // program spelt its host in another way.
+    if (!store.setValue(Hive::CurrentUser, key, scheme, RegValue::fromDWord(quint32(zone))))
         return 2;
+    for (const StoredMapping& other : Spellings(store, pattern)) {
+        if (other.key.compare(key, Qt::CaseInsensitive) != 0 ||
+            other.scheme.compare(scheme, Qt::CaseInsensitive) != 0)
+            Remove(store, other);
+    }
     Table();
     return 0;
 }
@@ -260,19 +326,16 @@ int ZoneManager::SetZoneMapping(int zone, const QString& text) {
 int ZoneManager::DeleteZoneMapping(int zone, const QString& text) {
     const QString pattern = NormalizedPattern(text);
     if (pattern.isEmpty()) return 2;
-    QString scheme;
-    QString host;
-    SplitPattern(pattern, &scheme, &host);
     RegistryStore& store = Store();
-    const QString key = ZoneMapDomainsKey() + u'\\' + host;
-    const auto value = store.value(Hive::CurrentUser, key, scheme);
-    if (!value || value->type != RegType::DWord || int(value->number) != zone) return 2;
-    if (!store.deleteValue(Hive::CurrentUser, key, scheme)) return 2;
-    if (store.valueNames(Hive::CurrentUser, key).isEmpty() &&
-        store.subKeyNames(Hive::CurrentUser, key).isEmpty())
-        store.deleteKey(Hive::CurrentUser, key);
+    // Every spelling of the site's host that puts it into the zone goes.
+    bool removed = false;
+    for (const StoredMapping& mapping : Spellings(store, pattern)) {
+        const auto value = store.value(Hive::CurrentUser, mapping.key, mapping.scheme);
+        if (!value || value->type != RegType::DWord || int(value->number) != zone) continue;
+        if (Remove(store, mapping)) removed = true;
+    }
     Table();
-    return 0;
+    return removed ? 0 : 2;
 }
 
 bool ZoneManager::SetZoneActionPolicy(int zone, quint32 action, quint32 policy) {

@@ -53,12 +53,24 @@ struct ZoneMapping {
     bool operator==(const ZoneMapping&) const = default;
 };
 
-// The site pattern of an address: its scheme and host, lower case, without port, path or
-// query ("https://host"). Empty when the address has no scheme or no host.
+// A host as zones compare it, however the address or the mapping spelt it: lower case, without
+// brackets and without trailing dots; an IP address in its usual form (IPv4 in dotted decimal
+// also when written short, in hex or as one number; an IPv4 address written as IPv6 as IPv4),
+// a name in its ASCII form. `isAddress` tells whether the host is an IP address. Empty for an
+// empty host.
+QString CanonicalHost(const QString& host, bool* isAddress = nullptr);
+
+// The address whose zone `url` is of: a blob: or filesystem: address belongs to the site that
+// made it (the address inside), any other address to itself.
+QUrl ZoneAddressOf(const QUrl& url);
+
+// The site pattern of an address: its scheme and canonical host, without port, path or query
+// ("https://host"). Empty when the address has no scheme or no host.
 QString SitePatternOf(const QString& address);
 
 // A pattern in the form the table keeps ("scheme://host", lower case, "*" allowed as the scheme
-// and as the first label); empty when the text is no such pattern.
+// and as the first label, the host canonical); empty when the text is no such pattern. A
+// wildcard stands for the names under a domain, so none is taken on an IP address.
 QString NormalizedPattern(const QString& text);
 
 // True for the hosts of the local network: a name without a dot, "localhost", a loopback
@@ -74,8 +86,10 @@ public:
 
     // The zone of the address: file:, qrc: and about: addresses are My Computer; a mapped site
     // its mapped zone (the exact host before wildcard domains, the longest domain first, the
-    // scheme's own mapping before "*"); then the local network is Local intranet, and any other
-    // address Internet. An address that cannot be read has none (-1).
+    // scheme's own mapping before "*"; hosts compared canonical); then the local network is
+    // Local intranet, and any other address Internet. A blob: or filesystem: address is of the
+    // zone of the site that made it (one whose maker had no address, Internet). An address that
+    // cannot be read has none (-1).
     int ZoneOf(const QUrl& url) const;
     int ZoneOf(const QString& address) const { return ZoneOf(QUrl(address)); }
     // The mapping that decides the address's zone; empty when none does.
@@ -125,8 +139,18 @@ public:
     bool SetZoneActionPolicy(int zone, quint32 action, quint32 policy);
 
 private:
+    // One mapping as the store holds it: the host's key and the scheme's value.
+    struct StoredMapping {
+        QString key;
+        QString scheme;
+    };
     RegistryStore& Store() const;
     std::shared_ptr<const ZoneTable> Read(RegistryStore& store) const;
+    // The stored mappings of the pattern's site, however their hosts are spelt.
+    QList<StoredMapping> Spellings(RegistryStore& store, const QString& pattern) const;
+    // Deletes the mapping, and its host's key once that holds nothing else; false when the
+    // store kept it.
+    bool Remove(RegistryStore& store, const StoredMapping& mapping) const;
 
     RegistryStore* store_;
     mutable QMutex mutex_;
