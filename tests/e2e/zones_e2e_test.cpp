@@ -87,9 +87,9 @@ protected:
     void ShowSpelt(const QString& address) {
         const QString end = address.mid(address.lastIndexOf(u'/'));
         ActiveTab()->NavigateTab(address);
-        PC_WAIT(
-            ActiveUrl().endsWith(end) && ActiveTab()->LoadState() == 2 && !ActiveTab()->IsLoading(),
-            20000);
+        PC_WAIT(ActiveUrl().endsWith(end) && ActiveTab()->LoadState() == TLoadState::Complete &&
+                    !ActiveTab()->IsLoading(),
+                20000);
     }
     QString ZonePanelText() const {
         return window_->Bars()->StatusBar()->PanelAt(TStatusBar::ZonePanel)->Text();
@@ -348,7 +348,7 @@ TEST_F(ZonesE2eTest, AFrameOrScriptOfARestrictedSiteInAnAllowedPageDoesNotRun) {
 
     ASSERT_EQ(platform::ZoneManager::instance().SetZoneMapping(4, "http://evil.test"), 0);
     ActiveTab()->NavigateTab(page("/p2"));
-    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == 2, 20000);
+    PC_WAIT(ActiveUrl() == page("/p2") && ActiveTab()->LoadState() == TLoadState::Complete, 20000);
     from = server_.requests().size();
     ActiveTab()->NavigateTab(page("/framehost"));
     PC_WAIT_EQ(Title(), QStringLiteral("Hosted"), 20000);
@@ -395,7 +395,7 @@ TEST_F(ZonesE2eTest, ABlobAddressOfARestrictedSiteOpenedAsAPageRunsNoScript) {
         const bool loaded = QTest::qWaitFor(
             [&] {
                 return tab->CurrentURL().startsWith(QLatin1String("blob:")) &&
-                       tab->LoadState() == 2 && !tab->IsLoading();
+                       tab->LoadState() == TLoadState::Complete && !tab->IsLoading();
             },
             20000);
         return loaded ? tab : nullptr;
