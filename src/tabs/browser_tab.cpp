@@ -241,7 +241,7 @@ void TBrowserTab::HandleUserLoggedOff() {
 }
 
 void TBrowserTab::HandleStatusText(const QString& text) {
-    if (IsActiveTab()) host_->SetStatusPanelText(0, text);
+    if (IsActiveTab()) host_->SetStatusPanelText(TextPanel, text);
 }
 
 void TBrowserTab::HandleTitleChange(const QString& text) {
@@ -445,9 +445,9 @@ void TBrowserTab::HandleProgressChange(int progress, int maximum) {
     }
     if (IsActiveTab() && progress != maximum) {
         if (progress <= 0 || maximum <= 0)
-            host_->SetStatusPanelText(4, QString());
+            host_->SetStatusPanelText(ProgressPanel, QString());
         else
-            host_->SetStatusPanelText(4, QString::number(Progress_) + QLatin1Char('%'));
+            host_->SetStatusPanelText(ProgressPanel, QString::number(Progress_) + QLatin1Char('%'));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "blocking/list_match.h"
+#include "widgets/status_panels.h"
 
 namespace platform {
 class BrowserEngine;

@@ -622,8 +622,8 @@ void TTabManager::TabActivated() {
         host_->UpdateStatusIndicators();
         host_->UpdateNavigationButtons();
         host_->ShowAddress(tab->CurrentURL());
-        host_->SetStatusPanelText(4, QString());
-        host_->SetStatusPanelText(0, QString());
+        host_->SetStatusPanelText(ProgressPanel, QString());
+        host_->SetStatusPanelText(TextPanel, QString());
     }
     strip_->RefreshTabCaptions();
     emit activeTabChanged(ActiveTab());

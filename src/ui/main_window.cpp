@@ -176,7 +176,7 @@ void TfrmMain::FormCreate() {
     downloads_ = new DownloadManager(this);
     downloads_->AttachSource(platform::CreateDownloadSource(this));
     connect(downloads_, &DownloadManager::statusTextChanged, this,
-            [this](const QString& text) { SetStatusPanelText(0, text); });
+            [this](const QString& text) { SetStatusPanelText(TextPanel, text); });
 
     // Page script reaches the program only from the DMS server's pages.
     QPointer<TfrmMain> self(this);

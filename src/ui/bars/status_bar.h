@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStatusBar>
 
+#include "widgets/status_panels.h"
+
 class ImageList;
 
 // One panel of the status bar: text panels show their text, drawn panels a picture of the zone
@@ -46,7 +48,8 @@ private:
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    enum Panel { TextPanel = 0, PopupPanel, SecurePanel, PrivacyPanel, ProgressPanel, ZonePanel };
+    using Panel = TStatusPanelId;
+    using enum TStatusPanelId;
     static constexpr int kPanelCount = 6;
     static constexpr int kFlashMilliseconds = 1000;
 
