@@ -86,6 +86,9 @@ QString WindowTitle(const QString& text, int maxChars) {
 }
 
 QString AsRichText(const QString& safeText) {
+    // Without "<" or "&" no widget takes a text for markup: it stays as it is.
+    if (!safeText.contains(QLatin1Char('<')) && !safeText.contains(QLatin1Char('&')))
+        return safeText;
     // "<qt>" makes every widget that guesses take the rest as rich text, in which the escaped
     // page text is only characters.
     QString escaped = safeText.toHtmlEscaped();

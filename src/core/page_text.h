@@ -33,8 +33,9 @@ QString MenuCaption(const QString& text, int maxChars = kMenuChars);
 QString WindowTitle(const QString& text, int maxChars = kLineChars);
 
 // For widgets that guess between plain and rich text (tool tips, a message box's informative
-// text): text already made safe by Line or Message, escaped and marked as rich text, so the
-// widget shows it literally, line breaks included.
+// text): text already made safe by Line or Message, escaped and marked as rich text when it holds
+// anything a widget could take for markup, so the widget shows it literally, line breaks
+// included.
 QString AsRichText(const QString& safeText);
 // One line of page text for a label that shows rich text: escaped.
 QString Html(const QString& text, int maxChars = kLineChars);

@@ -67,6 +67,11 @@ TEST(PageText, CaptionsShowAmpersandsAndMarkersAsWritten) {
 TEST(PageText, RichTextShowsTheCharactersNotTheMarkup) {
     EXPECT_EQ(pagetext::AsRichText("<b>X</b> & \"q\"\nnext"),
               "<qt>&lt;b&gt;X&lt;/b&gt; &amp; &quot;q&quot;<br>next</qt>");
+    EXPECT_EQ(pagetext::AsRichText("Q&A"), "<qt>Q&amp;A</qt>");
+    // Nothing a widget could take for markup: the text as it is.
+    EXPECT_EQ(pagetext::AsRichText("x is not defined\nhttp://a/b.js:3"),
+              "x is not defined\nhttp://a/b.js:3");
+    EXPECT_EQ(pagetext::ToolTip("http://a/b?c=d"), "http://a/b?c=d");
     EXPECT_EQ(pagetext::Html("<img src=x>\n"), "&lt;img src=x&gt; ");
     EXPECT_EQ(pagetext::ToolTip(""), "");
     EXPECT_EQ(pagetext::ToolTip("http://a/<b>"), "<qt>http://a/&lt;b&gt;</qt>");
