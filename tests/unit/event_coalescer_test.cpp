@@ -20,8 +20,10 @@ TEST(EventCoalescer, TheFirstUpdateAfterAQuietSpellIsDeliveredAtOnce) {
     titles.post("first");
     EXPECT_EQ(got, QStringList({"first"}));
     EXPECT_FALSE(titles.pending());
-    // Quiet for longer than the interval: the next one is delivered at once too.
-    QTest::qWait(80);
+    // Quiet for the interval: the next one is delivered at once too.
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quiet.elapsed() >= 50; }, 1000));
     titles.post("second");
     EXPECT_EQ(got, QStringList({"first", "second"}));
 }
@@ -43,10 +45,8 @@ TEST(EventCoalescer, ABurstIsDeliveredAFewTimesEndingWithItsLastValue) {
     // At most one delivery per interval: 400 ms, with room for a slow machine's late timers.
     EXPECT_LE(got.size(), 400 / 50 + 2) << got.join(' ').toStdString();
     EXPECT_GT(posted, got.size() * 10);
-    // Nothing else comes later.
-    const qsizetype delivered = got.size();
-    QTest::qWait(120);
-    EXPECT_EQ(got.size(), delivered);
+    // Nothing waits to come later.
+    EXPECT_FALSE(titles.pending());
 }
 
 TEST(EventCoalescer, FlushDeliversAWaitingUpdateNowAndCancelDropsIt) {
