@@ -24,6 +24,7 @@
 #include "browser/page_dialogs.h"
 #include "browser/script_dialog_panel.h"
 #include "browser/script_error_reporter.h"
+#include "core/page_text.h"
 #include "core/string_loader.h"
 
 using browsertexts::MainText;
@@ -56,6 +57,7 @@ void ShowError(QWidget* parent, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                                 text, QMessageBox::Ok, parent ? parent->window() : nullptr);
     box->setObjectName(QStringLiteral("BrowserErrorBox"));
+    box->setTextFormat(Qt::PlainText);  // the file's name may come from the page's title
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -525,9 +527,9 @@ void TKeeperBrowser::ShowProperties() {
             break;
     }
     const QString title = pageTitle_.isEmpty() ? engine_->locationName() : pageTitle_;
-    auto* dialog =
-        new PagePropertiesDialog(window(), title, currentUrl_,
-                                 type.comment().isEmpty() ? type.name() : type.comment(), security);
+    auto* dialog = new PagePropertiesDialog(
+        window(), pagetext::Line(title), pagetext::Line(currentUrl_, pagetext::kMessageChars),
+        type.comment().isEmpty() ? type.name() : type.comment(), security);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

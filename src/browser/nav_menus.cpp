@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "browser/browser_texts.h"
 #include "browser/nav_stack.h"
+#include "core/page_text.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ void AddItem(QMenu* menu, const TNavStackEntry& entry, int tag, const NavMenuHan
     QAction* action = menu->addAction(NavMenuCaption(entry.Title));
     action->setData(tag);
     // The address is the item's hint.
-    action->setStatusTip(entry.URL);
-    action->setToolTip(entry.URL);
+    action->setStatusTip(pagetext::Line(entry.URL));
+    action->setToolTip(pagetext::ToolTip(entry.URL));
     if (onClick)
         QObject::connect(action, &QAction::triggered, menu, [onClick, tag] { onClick(tag); });
 }
@@ -21,7 +21,7 @@ void AddItem(QMenu* menu, const TNavStackEntry& entry, int tag, const NavMenuHan
 }  // namespace
 
 QString NavMenuCaption(const QString& title) {
-    return browsertexts::MenuText(title);
+    return pagetext::MenuCaption(title);
 }
 
 void FillNavBackMenu(QMenu* menu, const TNavStack* history, const NavMenuHandler& onClick) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "browser/browser_texts.h"
+#include "core/page_text.h"
 
 using platform::ScriptDialogKind;
 using platform::ScriptDialogRequest;
@@ -98,14 +99,15 @@ void ScriptDialogPanel::ShowNext() {
         ok_->setText(PanelText("Leave", "&Leave"));
         cancel_->setText(PanelText("Stay", "&Stay"));
     } else {
-        origin_->setText(PanelText("From", "The page at %1 says:").arg(shown_->origin()));
-        message_->setText(shown_->message());
+        origin_->setText(
+            PanelText("From", "The page at %1 says:").arg(pagetext::Line(shown_->origin())));
+        message_->setText(pagetext::Message(shown_->message()));
         ok_->setText(browsertexts::GlobalText(QStringLiteral("OK"), QStringLiteral("OK")));
         cancel_->setText(
             browsertexts::GlobalText(QStringLiteral("Cancel"), QStringLiteral("Cancel")));
     }
     text_->setVisible(kind == ScriptDialogKind::Prompt);
-    text_->setText(shown_->defaultText());
+    text_->setText(pagetext::Line(shown_->defaultText(), pagetext::kMessageChars));
     cancel_->setVisible(kind != ScriptDialogKind::Alert);
     suppress_->setChecked(false);
     suppress_->setVisible(shown_->offersSuppression());

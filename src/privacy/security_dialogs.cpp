@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/page_text.h"
 #include "core/string_loader.h"
 #include "platform/zones/zone_manager.h"
 #include "ui/bars/bar_texts.h"
@@ -195,7 +196,7 @@ PrivacyReportDialog::PrivacyReportDialog(const QString& pageUrl,
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(Main("PrivacyReportCaption"));
     auto* layout = new QVBoxLayout(this);
-    auto* page = new QLabel(pageUrl, this);
+    auto* page = new QLabel(pagetext::Line(pageUrl), this);
     page->setObjectName(QStringLiteral("lblPage"));
     page->setTextFormat(Qt::PlainText);
     layout->addWidget(page);
@@ -209,8 +210,8 @@ PrivacyReportDialog::PrivacyReportDialog(const QString& pageUrl,
     list->header()->setStretchLastSection(false);
     for (const platform::PrivacyRecord& record : records) {
         new QTreeWidgetItem(
-            list,
-            {record.url, record.cookiesRefused ? Main("PrivacyReportCookiesRefused") : QString()});
+            list, {pagetext::Line(record.url, pagetext::kMessageChars),
+                   record.cookiesRefused ? Main("PrivacyReportCookiesRefused") : QString()});
     }
     list->resizeColumnToContents(1);
     layout->addWidget(list);

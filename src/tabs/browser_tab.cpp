@@ -17,6 +17,7 @@
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/getter.h"
+#include "core/page_text.h"
 #include "core/string_loader.h"
 #include "core/url_cache.h"
 #include "tabs/external_window.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kSweepDelayMs = 2000;
 constexpr int kMaxTitleWithoutLimit = 50;
-// A throw-away browser that received a new window for the external browser gives up after this
-// long when the page never navigates it.
 const QLatin1String kBlankUrl("about:blank");
 
 QString GlobalText(const char* key) {
@@ -453,9 +452,10 @@ void TBrowserTab::HandleProgressChange(int progress, int maximum) {
 
 // --- Titles ---
 
-void TBrowserTab::SetTabTitle(const QString& text) {
+void TBrowserTab::SetTabTitle(const QString& title) {
     const int index = PageIndex();
     if (index < 0) return;
+    const QString text = pagetext::Line(title);
     strip_->SetHint(index, text);
     QString caption;
     if (!StickyName_.isEmpty()) {
@@ -498,7 +498,7 @@ QInputDialog* TBrowserTab::ShowRenamePrompt() {
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setWindowTitle(GlobalText("StickyNameTitle"));
     dialog->setLabelText(GlobalText("StickyNamePrompt"));
-    dialog->setTextValue(RenameProposal());
+    dialog->setTextValue(pagetext::Line(RenameProposal()));
     dialog->setOkButtonText(GlobalText("OK"));
     dialog->setCancelButtonText(GlobalText("Cancel"));
     QPointer<TBrowserTab> self(this);

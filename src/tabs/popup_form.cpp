@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "browser/keeper_browser.h"
+#include "core/page_text.h"
 #include "platform/engine/browser_engine.h"
 #include "platform/registry/registry_store.h"
 #include "tabs/browser_tab.h"
@@ -89,7 +90,8 @@ std::optional<QRect> TPopupForm::SavedPlacement(platform::RegistryStore& store) 
 
 QString TPopupForm::CaptionFor(const QString& title) {
     const QString product = QLatin1String(kProductName);
-    return title.isEmpty() ? product : title + QLatin1String(" - ") + product;
+    return title.isEmpty() ? product
+                           : pagetext::WindowTitle(title) + QLatin1String(" - ") + product;
 }
 
 platform::BrowserEngine* TPopupForm::OpenForNewWindow(QWidget* opener, TTabHost* host,

@@ -16,6 +16,7 @@
 
 #include "browser/browser_texts.h"
 #include "core/options.h"
+#include "core/page_text.h"
 #include "widgets/confirm.h"
 #include "widgets/dialog_flags.h"
 
@@ -115,7 +116,7 @@ void TTabCheckListForm::showEvent(QShowEvent* event) {
 }
 
 void TTabCheckListForm::AddLine(const TTabListLine& line) {
-    auto* item = new QListWidgetItem(line.ShownText(), lstTabs);
+    auto* item = new QListWidgetItem(pagetext::Line(line.ShownText()), lstTabs);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     tabs_.append(line.tab);

@@ -1,9 +1,9 @@
 #include "tabs/tab_manager.h"
 
-#include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
 #include "core/folders.h"
 #include "core/options.h"
+#include "core/page_text.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "search/text_utils.h"
@@ -774,13 +774,13 @@ void TTabManager::FillTabsMenu(QMenu* menu) {
             text = strip_->Hint(i);
             if (text == QLatin1String("about:blank")) text = Text("GLOBAL", "Blank");
         }
-        text = browsertexts::MenuText(text);
+        text = pagetext::MenuCaption(text);
         const int number = i + 1;
         const QString caption = number <= 9 ? QStringLiteral("&%1    %2").arg(number).arg(text)
                                             : QStringLiteral("      ") + text;
         auto* action = new QAction(caption, menu);
-        action->setStatusTip(tab->CurrentURL());
-        action->setToolTip(tab->CurrentURL());
+        action->setStatusTip(pagetext::Line(tab->CurrentURL()));
+        action->setToolTip(pagetext::ToolTip(tab->CurrentURL()));
         const int image = tab->ImageIndex();
         if (image >= 0 && image < images.size()) action->setIcon(QIcon(images.at(image)));
         action->setData(i);

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "browser/browser_texts.h"
+#include "core/page_text.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
@@ -75,10 +76,10 @@ void TClosedTabs::pmFileReopenClick(QMenu* menu) {
             QString caption =
                 QStringLiteral("&") + accelerators.at(i) + QString(6, QLatin1Char(' '));
             // A title's own "&" is shown, not taken for an accelerator.
-            caption += QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+            caption += pagetext::MenuCaption(title);
             QAction* item = menu->addAction(caption);
-            item->setToolTip(address);
-            item->setStatusTip(address);
+            item->setToolTip(pagetext::ToolTip(address));
+            item->setStatusTip(pagetext::Line(address));
             item->setData(address);
             if (i == 0) {
                 // Shown only: Ctrl+Q itself is the key handling's.

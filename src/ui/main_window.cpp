@@ -9,6 +9,7 @@
 #include "browser/keeper_browser.h"
 #include "core/folders.h"
 #include "core/options.h"
+#include "core/page_text.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "platform/engine/browser_engine.h"
@@ -332,7 +333,7 @@ void TfrmMain::ShowPopupNotice(const QString& address) {
     // A notice already answered with "don't show again" stops the ones still waiting.
     if (!popups_->PopupNotifyOn()) return;
     const QString text =
-        address.isEmpty() ? Text("GLOBAL", "PopupNotifyUnrequested") : address.toHtmlEscaped();
+        address.isEmpty() ? Text("GLOBAL", "PopupNotifyUnrequested") : pagetext::Html(address);
     const TConfirmResult answer = ShowConfirm(
         this, font(), Text("GLOBAL", "PopupNotifyCaption"), Text("GLOBAL", "PopupNotifyMessage"),
         text, Text("GLOBAL", "OK"), QString(), Text("GLOBAL", "PopupNotifyDontAsk"), false);
@@ -500,7 +501,7 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
 void TfrmMain::UpdateCaption() {
     const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
     if (!settings_.ShowActiveTitleInCaption) return;
-    const QString title = tab ? tab->TitleText() : QString();
+    const QString title = tab ? pagetext::WindowTitle(tab->TitleText()) : QString();
     setWindowTitle(title.isEmpty() ? kProduct : title + QStringLiteral(" - ") + kProduct);
 }
 
@@ -521,7 +522,8 @@ void TfrmMain::UpdateNavigationButtons() {
     if (bars_) bars_->UpdateNavButtons(back, forward);
 }
 
-void TfrmMain::SetStatusPanelText(int panel, const QString& text) {
+void TfrmMain::SetStatusPanelText(int panel, const QString& pageText) {
+    const QString text = pagetext::Line(pageText);  // what a page says or points at, mostly
     if (statusTexts_.value(panel) == text && statusTexts_.contains(panel)) return;
     statusTexts_.insert(panel, text);
     if (bars_) bars_->SetStatusText(panel, text);
@@ -580,7 +582,7 @@ void TfrmMain::OpenInExternalBrowser(const QString& url) {
     QTimer::singleShot(0, this, [self, url] {
         if (!self) return;
         ShowConfirm(self, self->font(), kProduct, QString(),
-                    Text("MAIN", "ExternalBrowserFailed").arg(url.toHtmlEscaped()),
+                    Text("MAIN", "ExternalBrowserFailed").arg(pagetext::Html(url)),
                     Text("GLOBAL", "OK"), QString(), QString(), false);
     });
 }

@@ -12,6 +12,7 @@
 
 #include "browser/browser_texts.h"
 #include "core/folders.h"
+#include "core/page_text.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
 #include "platform/shell/recursive_watcher.h"
@@ -209,7 +210,8 @@ QString TViewCommands::ChooseViewFile() {
 
 void TViewCommands::AddTabTo(TKeeperGroup& group, const TBrowserTab* tab) const {
     const QString name = tab->StickyName().isEmpty() ? tab->TitleText() : tab->StickyName();
-    group.AddTab(name, tab->CurrentURL(), tab->Locked());
+    // A view lists its tabs by these names: one line each.
+    group.AddTab(pagetext::Line(name), tab->CurrentURL(), tab->Locked());
 }
 
 bool TViewCommands::SaveGroup(TKeeperGroup& group) {

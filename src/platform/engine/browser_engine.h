@@ -227,6 +227,8 @@ signals:
     // The top-level page moved inside its own document (see above); the address is the new one.
     void SameDocumentNavigation(const QString& url);
     void DocumentComplete(platform::FrameId frame, const QString& url);
+    // The real engine passes a page's titles, progress and status texts on at most about ten
+    // times a second, however often the page changes them: the latest of a burst, its last always.
     void TitleChange(const QString& title);
     void CommandStateChange(int command, bool enabled);
     void ProgressChange(int progress, int maximum);

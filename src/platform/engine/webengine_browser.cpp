@@ -514,10 +514,9 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
             &WebEngineBrowser::onNewWindowRequested);
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { onUrlChanged(); });
     connect(page_, &QWebEnginePage::titleChanged, this, &WebEngineBrowser::onTitleChanged);
-    connect(page_, &QWebEnginePage::loadProgress, this,
-            [this](int progress) { emit ProgressChange(progress, 100); });
+    connect(page_, &QWebEnginePage::loadProgress, this, [this](int p) { progress_.post(p); });
     connect(page_, &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChange(WireAddress(url)); });
+            [this](const QString& url) { status_.post(WireAddress(url)); });
     connect(page_, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
                 switch (info.status()) {
@@ -541,8 +540,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
             &WebEngineBrowser::onGeometryChangeRequested);
     connect(page_, &QWebEnginePage::windowCloseRequested, this,
             &WebEngineBrowser::onWindowCloseRequested);
-    connect(page_, &QWebEnginePage::visibleChanged, this,
-            [this](bool visible) { emit OnVisible(visible); });
+    connect(page_, &QWebEnginePage::visibleChanged, this, [this](bool v) { emit OnVisible(v); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this] { stayHeard(stayRound_); });
     connect(page_, &QWebEnginePage::certificateError, this,
@@ -1035,6 +1033,7 @@ void WebEngineBrowser::maybeCommit(bool finishing, bool loadOk) {
 }
 
 void WebEngineBrowser::commitTopLevel() {
+    title_.flush();  // the page being left had it
     pending_ = false;
     committedThisLoad_ = true;
     hasDocument_ = true;
@@ -1057,14 +1056,15 @@ void WebEngineBrowser::reportHistoryState() {
 
 void WebEngineBrowser::onTitleChanged(const QString& title) {
     maybeCommit(false, true);
-    if (title == lastTitle_) return;
-    lastTitle_ = title;
-    emit TitleChange(title);
+    if (title != lastTitle_) title_.post(lastTitle_ = title);
 }
 
 void WebEngineBrowser::onLoadFinished(bool ok) {
     QPointer<WebEngineBrowser> self(this);
     maybeCommit(true, ok || loadFailed_);
+    progress_.cancel();  // the end of the load is the last progress, and the page's last
+    title_.flush();      // title comes before it
+    if (!self) return;
     if (!committedThisLoad_) {
         // Cancelled or stopped before anything arrived: the old page stays as it was.
         pending_ = false;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/engine/browser_engine.h"
+#include "platform/engine/event_coalescer.h"
 
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -156,6 +157,10 @@ private:
     int failCode_ = 0;
     bool certificateErrorSeen_ = false;
     QString lastTitle_;
+    // What the page changes as often as it likes reaches the program a few times a second.
+    LatestValue<QString> title_{[this](const QString& title) { emit TitleChange(title); }};
+    LatestValue<int> progress_{[this](const int& progress) { emit ProgressChange(progress, 100); }};
+    LatestValue<QString> status_{[this](const QString& text) { emit StatusTextChange(text); }};
     // The history entry last reported to the owner, so a move inside the document shows.
     QUrl reportedUrl_;
     int reportedCount_ = 0;
