@@ -35,6 +35,7 @@
 #include "platform/engine/opener_check.h"
 #include "platform/engine/page_scripts.h"
 #include "platform/engine/script_dialog_channel.h"
+#include "platform/engine/user_gesture.h"
 #include "platform/zones/engine_zones.h"
 #include "platform/zones/page_request_log.h"
 
@@ -439,6 +440,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     page_ = new EnginePage(sharedProfile(), this);
     view_ = new EngineView(this);
     new HiddenViewImageRelease(view_);
+    new UserGestureWatch(view_);
     view_->setPage(page_);
     AttachEnginePage(page_);
     // What the page loads, and the cookies the zone rules refuse it.
