@@ -113,6 +113,10 @@ void TBrowserTab::Connect() {
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TBrowserTab::HandleNewWindow2);
     connect(engine, &platform::BrowserEngine::UnrequestedWindowsRefused, this,
             [this](int count) { host_->NoteUnrequestedPopups(count); });
+    connect(engine, &platform::BrowserEngine::WindowRefused, this, [this] {
+        host_->NoteUnrequestedPopup(QString());
+        Discard();
+    });
     connect(engine, &platform::BrowserEngine::ProgressChange, this,
             &TBrowserTab::HandleProgressChange);
     connect(engine, &platform::BrowserEngine::StatusTextChange, this,

@@ -145,6 +145,10 @@ TPopupForm::TPopupForm(QWidget* opener, TTabHost* host, platform::RegistryStore*
     });
     connect(engine, &platform::BrowserEngine::WindowClosing, this,
             &TPopupForm::HandleWindowClosing);
+    connect(engine, &platform::BrowserEngine::WindowRefused, this, [this] {
+        if (host_) host_->NoteUnrequestedPopup(QString());
+        close();
+    });
     connect(browser_, &TKeeperBrowser::OnNextNewPopup, this, [this] { nextNewPopup_ = true; });
     connect(browser_, &TKeeperBrowser::OnNextNewExternal, this,
             [this] { nextNewExternal_ = true; });

@@ -65,9 +65,28 @@ DownloadManager::Item* DownloadManager::Find(const platform::Download* download)
     return nullptr;
 }
 
+bool DownloadManager::Asking(const QObject* source) const {
+    for (const Item& item : items_) {
+        if (item.download && item.download->source() == source && item.dialog && !item.asked)
+            return true;
+    }
+    return false;
+}
+
 void DownloadManager::Add(platform::Download* download) {
     if (!download) return;
     download->setParent(this);
+    // A page asks one question at a time: what it asks for by itself while its question is open
+    // is refused unseen (a page of many frames, each answered with a file, would otherwise open
+    // a save dialog for each). What the user has just asked the page for always asks.
+    if (download->source() && !download->userGesture() && Asking(download->source())) {
+        if (!download->isFinished()) download->cancel();
+        QFile::remove(download->filePath());
+        download->deleteLater();
+        ++refused_;
+        emit downloadRefused(download->url());
+        return;
+    }
     items_.append(Item{download, nullptr, QString(), false});
 
     connect(download, &platform::Download::progressChanged, this, &DownloadManager::ReportStatus);

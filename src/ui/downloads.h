@@ -34,12 +34,17 @@ public:
     int activeCount() const;
     // Downloads this manager knows, running or waiting for their place.
     int count() const { return static_cast<int>(items_.size()); }
+    // Downloads refused without a question since the manager began: a page asked for them by
+    // itself while a question of its own was open.
+    int refusedCount() const { return refused_; }
 
 signals:
     // A short progress text for the status bar; empty when no download runs.
     void statusTextChanged(const QString& text);
     // A download ended: its file is at `path` (ok), or it failed, was refused or cancelled.
     void downloadFinished(const QString& path, bool ok);
+    // A download was refused without a question (see refusedCount()).
+    void downloadRefused(const QString& url);
 
 private:
     struct Item {
@@ -50,6 +55,7 @@ private:
     };
 
     Item* Find(const platform::Download* download);
+    bool Asking(const QObject* source) const;
     void Answered(platform::Download* download, const QString& target);
     void TryFinish(platform::Download* download);
     void Remove(platform::Download* download, const QString& path, bool ok);
@@ -57,6 +63,7 @@ private:
 
     QWidget* owner_;
     QList<Item> items_;
+    int refused_ = 0;
 };
 
 // Copies `source` to `target` through a temporary file renamed over the target, so a failure

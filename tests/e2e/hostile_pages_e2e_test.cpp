@@ -9,14 +9,17 @@
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
 #include "tabs/tab_manager.h"
+#include "ui/downloads.h"
 #include "ui/main_window.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -239,6 +242,101 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
         QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QStringLiteral("Pong"), 20000);
         EXPECT_EQ(tab->TitleText(), QStringLiteral("Pong"));
         EXPECT_LT(clock.elapsed(), 1000) << "the DMS page took " << clock.elapsed() << " ms";
+    }
+}
+
+// The engine lets a DMS page open windows by itself for all of its frames at once: a frame of
+// another site inside it gets no window without the user's click, and its attempt is counted,
+// while the DMS page itself still opens its own.
+TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
+    server_.serve("/frame-opens", R"html(<html><body><script>
+          window.addEventListener('load', function () {
+            window.open('/child?frame', '_blank');
+            parent.postMessage('tried', '*');
+          });
+        </script></body></html>)html");
+    server_.serve("/dms-with-frame",
+                  QStringLiteral(R"html(<html><head><title>Host</title></head><body><script>
+          window.addEventListener('message', function () { window.open('/child?dms', '_blank'); });
+        </script><iframe src="%1"></iframe></body></html>)html")
+                      .arg(foreign("/frame-opens")));
+    TTabManager* tabs = OpenWindowOnDms();
+    ASSERT_FALSE(HasFatalFailure());
+    tabs->OpenAddress(page("/dms-with-frame"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(server_.requests().contains(QStringLiteral("/child?dms")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
+    // The frame's window went before its first document: home, the DMS page and its window.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
+    EXPECT_FALSE(server_.requests().contains(QStringLiteral("/child?frame")));
+}
+
+// Frames answered with a file each: without the user's click the page gets one save question at
+// a time and the others are refused and counted; what the user's click asks for is asked.
+TEST_F(HostilePagesE2eTest, APageGetsOneDownloadQuestionAtATimeUnlessTheUserClicked) {
+    for (int i = 0; i < 40; ++i)
+        server_.serveWithHeaders(QStringLiteral("/file?%1").arg(i), "data",
+                                 "application/octet-stream",
+                                 "Cache-Control: no-store\r\n"
+                                 "Content-Disposition: attachment; filename=\"f.bin\"");
+    const QString files = QStringLiteral(R"html(<html><head><title>Files</title></head>
+        <body style="margin:0"><button id="b" style="width:100%;height:100vh">go</button><script>
+          var ran = false;
+          function fetchAll(count) {
+            if (ran) return;
+            ran = true;
+            for (var i = 0; i < count; ++i) {
+              var frame = document.createElement('iframe');
+              frame.src = '/file?' + i;
+              document.body.appendChild(frame);
+            }
+          }
+          if (location.search === '?click') {
+            document.getElementById('b').addEventListener('click', function () { fetchAll(3); });
+            window.addEventListener('load', function () { document.title = 'Ready'; });
+          } else {
+            window.addEventListener('load', function () { fetchAll(40); });
+          }
+        </script></body></html>)html");
+    server_.serve("/files", files);
+    server_.serve("/files?click", files);
+    const struct {
+        const char* name;
+        const char* path;
+        bool click;
+        int asked;
+        int refused;
+    } cases[] = {
+        {"without a click", "/files", false, 1, 39},
+        {"with a click", "/files?click", true, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTabManager* tabs = OpenWindowOnDms();
+        ASSERT_FALSE(HasFatalFailure());
+        DownloadManager* downloads = window_->Downloads();
+        tabs->OpenAddress(foreign(c.path), true);
+        TBrowserTab* tab = tabs->ActiveTab();
+        const auto arrived = [&] { return downloads->count() + downloads->refusedCount(); };
+        if (c.click) {
+            QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QStringLiteral("Ready"), 30000);
+            QWidget* view = tab->Browser()->Engine()->widget();
+            QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+            QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
+            // A busy machine may drop a click that comes before the page takes input.
+            for (int attempt = 0; attempt < 20 && arrived() == 0; ++attempt) {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+                for (int wait = 0; wait < 100 && arrived() == 0; ++wait) QTest::qWait(10);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(arrived(), c.asked + c.refused, 30000);
+        EXPECT_EQ(downloads->count(), c.asked);
+        EXPECT_EQ(downloads->refusedCount(), c.refused);
+        const auto dialogs = window_->findChildren<QFileDialog*>(
+            QString::fromLatin1(DownloadManager::kSaveDialogName));
+        EXPECT_EQ(std::count_if(dialogs.begin(), dialogs.end(),
+                                [](const QFileDialog* d) { return d->isVisible(); }),
+                  c.asked);
+        window_.reset();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "browser/script_dialog_panel.h"
 #include "e2e/window_fixture.h"
 #include "platform/engine/browser_engine.h"
+#include "platform/engine/webengine_browser.h"
 #include "platform/ipc/handover.h"
 #include "support/menu_clicks.h"
 #include "tabs/browser_tab.h"
@@ -18,10 +19,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +127,20 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(
             answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 12000);
         EXPECT_EQ(answer.get(), std::optional<quint32>(platform::kHandOverReplyDone));
+    }
+
+    // The secret a tab's dialogs are asked with, read where only the program can: in the script
+    // the page's isolated world is given.
+    static QString DialogSecretOf(TBrowserTab* tab) {
+        auto* engine = qobject_cast<platform::WebEngineBrowser*>(tab->Browser()->Engine());
+        if (!engine) return {};
+        const QRegularExpression address(QStringLiteral("brisklet-dialog:([0-9a-f]+)/"));
+        for (const QWebEngineScript& script :
+             engine->page()->scripts().find(QStringLiteral("brisklet-dialog-asker"))) {
+            const QRegularExpressionMatch match = address.match(script.sourceCode());
+            if (match.hasMatch()) return match.captured(1);
+        }
+        return {};
     }
 
     QTemporaryDir socketDir_;
@@ -307,6 +326,149 @@ TEST_F(ScriptDialogsE2eTest, AnAddressHandedIntoAGuardedPageGoesThereOnceTheUser
     QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(guarded->TitleText(), QStringLiteral("Pong"), 15000);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// A page of another site bends every built-in a dialog could go through, asks once for itself,
+// and then sends the DMS tab's dialog address (whatever it caught, and the DMS tab's real secret,
+// as if it had found it) to raise a password prompt there.
+TEST_F(ScriptDialogsE2eTest, APageOfAnotherTabCanNeitherSeeNorUseTheDmsTabsDialogAddress) {
+    server_.serve("/thief", R"html(<html><head><title>Thief</title></head><body><script>
+          var apply = Reflect.apply, found = [], noting = false;
+          function note(value) {
+            if (noting) return;
+            noting = true;
+            try {
+              var text = typeof value === 'string' ? value : (value && value.outerHTML) || '';
+              if (text.indexOf('brisklet-dialog') >= 0) found.push(text);
+            } catch (e) {}
+            noting = false;
+          }
+          function spy(owner, name) {
+            var original = owner[name];
+            owner[name] = function () {
+              note(this);
+              for (var i = 0; i < arguments.length; ++i) note(arguments[i]);
+              return apply(original, this, arguments);
+            };
+          }
+          [[Function.prototype, 'call'], [Function.prototype, 'apply'],
+           [Function.prototype, 'bind'], [XMLHttpRequest.prototype, 'open'],
+           [XMLHttpRequest.prototype, 'send'], [EventTarget.prototype, 'dispatchEvent'],
+           [Element.prototype, 'setAttribute'], [String.prototype, 'slice'],
+           [window, 'encodeURIComponent']].forEach(function (s) { spy(s[0], s[1]); });
+          window.addEventListener('brisklet-dialog', function (e) { note(e.relatedTarget); }, true);
+          window.addEventListener('load', function () { setTimeout(function () {
+            alert('mine');
+            performance.getEntries().forEach(function (e) { note(e.name); });
+            var secret = location.hash.slice(1), caught = found.slice();
+            var addresses = caught.concat([
+              'brisklet-dialog:' + secret + '/prompt?m=' +
+                  encodeURIComponent('DMS: your session expired. Re-enter your DMS password'),
+              'brisklet-dialog:' + secret + '/alert?m=x', 'brisklet-dialog:0123/prompt?m=y']);
+            var answers = [];
+            addresses.forEach(function (address) {
+              var x = new XMLHttpRequest();
+              try { x.open('GET', address, false); x.send(); answers.push(x.status + ':' + x.responseText); }
+              catch (e) { answers.push('refused'); }
+            });
+            var pending = addresses.length;
+            addresses.forEach(function (address) {
+              var x = new XMLHttpRequest();
+              x.open('GET', address);
+              x.onloadend = function () {
+                answers.push(x.status + ':' + x.responseText);
+                if (--pending === 0) document.title = 'found ' + caught.length + ' ' + answers.join(' ');
+              };
+              x.send();
+            });
+          }, 0); });
+        </script></body></html>)html");
+    TBrowserTab* home = tabs_->HomeTab();
+    const QString dmsSecret = DialogSecretOf(home);
+    ASSERT_FALSE(dmsSecret.isEmpty());
+    QSignalSpy dmsDialogs(home->Browser()->Engine(),
+                          &platform::BrowserEngine::ScriptDialogRequested);
+
+    tabs_->OpenAddress(foreign("/thief#") + dmsSecret, true);
+    TBrowserTab* thief = tabs_->ActiveTab();
+    ASSERT_NE(thief, home);
+    QSignalSpy thiefDialogs(thief->Browser()->Engine(),
+                            &platform::BrowserEngine::ScriptDialogRequested);
+    ScriptDialogPanel* panel = PanelOf(thief);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 30000);
+    EXPECT_EQ(panel->Message()->text(), QStringLiteral("mine"));
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(thief->TitleText().startsWith(QLatin1String("found")), 30000);
+
+    // The page caught nothing, and every address it tried was refused before reaching a tab:
+    // no answer, no dialog anywhere but its own.
+    const QStringList words = thief->TitleText().split(u' ');
+    ASSERT_EQ(words.size(), 2 + 6) << thief->TitleText().toStdString();
+    EXPECT_EQ(words[1], QStringLiteral("0"));
+    for (const QString& answer : words.mid(2))
+        EXPECT_TRUE(answer == QLatin1String("refused") || answer == QLatin1String("0:"))
+            << answer.toStdString();
+    EXPECT_EQ(dmsDialogs.count(), 0);
+    EXPECT_FALSE(PanelOf(home)->isVisible());
+    EXPECT_EQ(thiefDialogs.count(), 1);
+}
+
+TEST_F(ScriptDialogsE2eTest, AFrameOfAnotherSiteInTheDmsPageAsksInItsOwnName) {
+    server_.serve("/framed", QStringLiteral("<html><head><title>Framed</title></head><body>"
+                                            "<iframe src=\"%1\"></iframe></body></html>")
+                                 .arg(foreign("/alert")));
+    TBrowserTab* home = tabs_->HomeTab();
+    home->NavigateTab(page("/framed"));
+    ScriptDialogPanel* panel = PanelOf(home);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 30000);
+    const QString origin = panel->findChild<QLabel*>("scriptDialogOrigin")->text();
+    EXPECT_TRUE(origin.contains(foreign(""))) << origin.toStdString();
+    EXPECT_FALSE(origin.contains(host())) << origin.toStdString();
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// Questions already waiting, asked at once by frames of as many sites (each in a renderer of its
+// own), go with the user's "no more dialogs" on the second: none of the rest is shown.
+TEST_F(ScriptDialogsE2eTest, StoppingAPagesDialogsDropsTheQuestionsItHasQueued) {
+    constexpr int kFrames = 10;
+    server_.serve("/ask", R"html(<html><body><script>
+          alert('Queued from ' + location.hostname);
+          parent.postMessage('answered', '*');
+        </script></body></html>)html");
+    QString frames;
+    for (int i = 0; i < kFrames; ++i)
+        frames += QStringLiteral("<iframe src=\"http://q%1.test:%2/ask\"></iframe>")
+                      .arg(i)
+                      .arg(server_.port());
+    server_.serve("/queue", QStringLiteral(R"html(<html><head><title>Queue</title></head><body>
+        <script>
+          var answered = 0;
+          window.addEventListener('message', function () {
+            if (++answered === %1) document.title = 'all answered';
+          });
+        </script>%2</body></html>)html")
+                                .arg(kFrames)
+                                .arg(frames));
+    tabs_->OpenAddress(foreign("/ping"), true);
+    TBrowserTab* tab = tabs_->ActiveTab();
+    QSignalSpy asked(tab->Browser()->Engine(), &platform::BrowserEngine::ScriptDialogRequested);
+    tab->NavigateTab(foreign("/queue"));
+    QTRY_COMPARE_WITH_TIMEOUT(asked.count(), kFrames, 60000);
+
+    ScriptDialogPanel* panel = PanelOf(tab);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->Suppress()->isVisible());
+    QTest::mouseClick(panel->Suppress(), Qt::LeftButton, {},
+                      QPoint(5, panel->Suppress()->height() / 2));
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->Current(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QStringLiteral("all answered"), 30000);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(asked.count(), kFrames);
 }
 
 }  // namespace

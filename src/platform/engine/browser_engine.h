@@ -238,6 +238,10 @@ signals:
     // Windows the engine itself refused the page, with no NewWindow2 for them: a page not of the
     // DMS host asked for them without a user's gesture. Told together, `count` at a time.
     void UnrequestedWindowsRefused(int count);
+    // This browser received a window that a frame asked for without the user's gesture and may
+    // not have (a frame of another site inside a DMS page): the window goes unseen, counted as a
+    // blocked popup. Its first document never arrives.
+    void WindowRefused();
     void NavigateError(platform::FrameId frame, const QString& url, int statusCode);
     void SetSecureLockIcon(int state);  // 0 none, 2 unknown strength, 6 secure
     void PrivacyImpactedStateChange(bool impacted);

@@ -1,6 +1,7 @@
 #include "platform/engine/downloads.h"
 
 #include "platform/engine/browser_engine.h"
+#include "platform/engine/user_gesture.h"
 #include "platform/engine/webengine_browser.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -49,6 +52,8 @@ public:
         request->setDownloadDirectory(folder_->path());
         request->setDownloadFileName(name);
         setInfo(request->url().toString(), name, folder_->filePath(name));
+        const QWebEnginePage* page = request->page();
+        setSource(page, UserGestureWatch::recentIn(page ? QWebEngineView::forPage(page) : nullptr));
 
         connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this,
                 [this] { Report(); });

@@ -24,6 +24,10 @@ public:
     qint64 totalBytes() const { return total_; }  // -1 when the size is not known
     State state() const { return state_; }
     bool isFinished() const { return state_ != State::InProgress; }
+    // The page that asked for the download (nothing when no page did), and whether the user had
+    // just pressed a key or a button in it: a download asked for in answer to the user.
+    const QObject* source() const { return source_; }
+    bool userGesture() const { return userGesture_; }
 
     // Stops the download; the partial file is removed.
     virtual void cancel() = 0;
@@ -39,10 +43,16 @@ protected:
         suggestedFileName_ = suggestedFileName;
         filePath_ = filePath;
     }
+    void setSource(const QObject* source, bool userGesture) {
+        source_ = source;
+        userGesture_ = userGesture;
+    }
     void updateProgress(qint64 received, qint64 total);
     void finish(State state);
 
 private:
+    const QObject* source_ = nullptr;  // only compared, never followed
+    bool userGesture_ = true;
     QString url_;
     QString suggestedFileName_;
     QString filePath_;
@@ -73,6 +83,7 @@ class ScriptedDownload : public Download {
 public:
     ScriptedDownload(const QString& url, const QString& suggestedFileName, const QString& filePath,
                      QObject* parent = nullptr);
+    void scriptSource(const QObject* source, bool userGesture) { setSource(source, userGesture); }
     void scriptProgress(qint64 received, qint64 total) { updateProgress(received, total); }
     // Completes the download: the data is written to filePath() first.
     void scriptComplete(const QByteArray& data);

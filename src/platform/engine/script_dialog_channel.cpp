@@ -3,96 +3,90 @@
 #include <QBuffer>
 #include <QHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
 #include "platform/engine/page_scheme.h"
+#include "platform/engine/page_scripts.h"
 
 namespace platform {
 
 namespace {
 
 constexpr char kScheme[] = "brisklet-dialog";
+// The mark the page's interceptor puts on the requests it lets through.
+constexpr char kKeyHeader[] = "X-Brisklet-Dialog-Key";
 
 // A page's longest message, as shown: the rest is cut off.
 constexpr int kMaxMessage = 4000;
 
-// The page's own world: its script may replace the three functions (pages do, with dialogs of
-// their own), but what the functions use is taken before any of the page's scripts run. Once
-// the user has stopped the page's dialogs, they answer here without asking the program.
-const char kDialogScript[] = R"JS(
-(function () {
-  'use strict';
-  var token = '%1';
-  var Request = XMLHttpRequest;
-  var open = Request.prototype.open;
-  var send = Request.prototype.send;
-  var statusOf = Object.getOwnPropertyDescriptor(Request.prototype, 'status').get;
-  var textOf = Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get;
-  var encode = encodeURIComponent;
-  var toText = String;
-  var slice = String.prototype.slice;
-  var charAt = String.prototype.charAt;
-  var define = Object.defineProperty;
-  var stopped = false;
-  function text(value) {
-    return value === undefined ? '' : slice.call(toText(value), 0, %2);
-  }
-  function ask(kind, message, value) {
-    if (stopped) return null;
-    try {
-      var request = new Request();
-      open.call(request, 'GET', '%3:' + token + '/' + kind + '?m=' + encode(message) +
-                '&d=' + encode(value), false);
-      send.call(request);
-      if (statusOf.call(request) !== 200) return null;
-      var reply = textOf.call(request);
-      if (charAt.call(reply, 1) === '1') stopped = true;
-      return {ok: charAt.call(reply, 0) === '1', text: slice.call(reply, 2)};
-    } catch (e) {
-      return null;
+// 256 bits from the system's source of randomness, as text.
+QByteArray RandomText() {
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// "<secret>/<kind>?m=...&d=...": the secret names the page whose frame asks.
+QString SecretOf(const QUrl& url) {
+    return url.path().section(u'/', 0, 0);
+}
+
+class ScriptDialogGate : public QWebEngineUrlRequestInterceptor {
+public:
+    ScriptDialogGate(const QString& secret, const QByteArray& key,
+                     QWebEngineUrlRequestInterceptor* next, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), secret_(secret), key_(key), next_(next) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.requestUrl().scheme() != QLatin1String(kScheme)) {
+            if (next_) next_->interceptRequest(info);
+            return;
+        }
+        // Only a script's request with this page's own secret: whatever else carries the
+        // scheme, from this page, is refused here and reaches nobody.
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeXhr ||
+            SecretOf(info.requestUrl()) != secret_) {
+            info.block(true);
+            return;
+        }
+        info.setHttpHeader(kKeyHeader, key_);
     }
-  }
-  var dialogs = {
-    alert: function alert(message) { ask('alert', text(message), ''); },
-    confirm: function confirm(message) {
-      var answer = ask('confirm', text(message), '');
-      return !!(answer && answer.ok);
-    },
-    prompt: function prompt(message, value) {
-      var answer = ask('prompt', text(message), text(value));
-      return answer && answer.ok ? answer.text : null;
-    }
-  };
-  ['alert', 'confirm', 'prompt'].forEach(function (name) {
-    try {
-      define(window, name, {value: dialogs[name], writable: true, configurable: true,
-                            enumerable: true});
-    } catch (e) {}
-  });
-})();
-)JS";
+
+private:
+    const QString secret_;
+    const QByteArray key_;
+    QPointer<QWebEngineUrlRequestInterceptor> next_;
+};
 
 class DialogSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
-        // "<token>/<kind>": the token names the browser whose page asks.
-        const QString path = job->requestUrl().path();
-        const QString token = path.section(u'/', 0, 0);
-        const auto found = receivers_.constFind(token);
-        if (token.isEmpty() || found == receivers_.constEnd()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        const auto found = receivers_.constFind(SecretOf(job->requestUrl()));
+        // A request that did not pass its page's gate has no key, or another page's.
+        if (found == receivers_.constEnd() ||
+            job->requestHeaders().value(kKeyHeader) != found->key) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        (*found)(job);
+        found->receive(job);
     }
 
-    QHash<QString, ScriptDialogReceiver> receivers_;
+    struct Receiver {
+        QByteArray key;
+        ScriptDialogReceiver receive;
+    };
+    QHash<QString, Receiver> receivers_;
 };
 
 QPointer<DialogSchemeHandler>& Handler() {
@@ -106,25 +100,38 @@ void RegisterScriptDialogScheme() {
     RegisterPageScheme(kScheme);
 }
 
-QString ScriptDialogScript(const QString& token) {
-    return QString::fromLatin1(kDialogScript)
-        .arg(token, QString::number(kMaxMessage), QLatin1String(kScheme));
-}
-
-void AddScriptDialogReceiver(QWebEngineProfile* profile, const QString& token,
-                             ScriptDialogReceiver receiver) {
+QWebEngineUrlRequestInterceptor* AttachScriptDialogs(QWebEnginePage* page,
+                                                     QWebEngineUrlRequestInterceptor* next,
+                                                     ScriptDialogReceiver receiver,
+                                                     QString* secret) {
     // Without the scheme (a program that did not register it in time) pages keep the engine's
     // own dialog call, which the browser answers without waiting.
-    if (!profile || QWebEngineUrlScheme::schemeByName(kScheme).name() != kScheme) return;
+    if (!page || QWebEngineUrlScheme::schemeByName(kScheme).name() != kScheme) return next;
+    QWebEngineProfile* profile = page->profile();
     if (!Handler()) {
         Handler() = new DialogSchemeHandler(profile);
         profile->installUrlSchemeHandler(kScheme, Handler());
     }
-    Handler()->receivers_.insert(token, std::move(receiver));
+    *secret = QString::fromLatin1(RandomText());
+    const QByteArray key = RandomText();
+    auto* gate = new ScriptDialogGate(*secret, key, next, page);
+    Handler()->receivers_.insert(*secret, {key, std::move(receiver)});
+
+    const QString most = QString::number(kMaxMessage);
+    AddDocumentScript(page, QStringLiteral("brisklet-dialogs"),
+                      PageScriptResource(QStringLiteral("dialog_shim.js"), {{"MOST", most}}),
+                      QWebEngineScript::MainWorld, true);
+    AddDocumentScript(
+        page, QStringLiteral("brisklet-dialog-asker"),
+        PageScriptResource(
+            QStringLiteral("dialog_asker.js"),
+            {{"MOST", most}, {"SCHEME", QLatin1String(kScheme)}, {"SECRET", *secret}}),
+        QWebEngineScript::ApplicationWorld, true);
+    return gate;
 }
 
-void RemoveScriptDialogReceiver(const QString& token) {
-    if (Handler()) Handler()->receivers_.remove(token);
+void DetachScriptDialogs(const QString& secret) {
+    if (Handler() && !secret.isEmpty()) Handler()->receivers_.remove(secret);
 }
 
 ScriptDialogAsk ParseScriptDialogJob(QWebEngineUrlRequestJob* job) {

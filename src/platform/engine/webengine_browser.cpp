@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
@@ -21,7 +20,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
@@ -34,7 +32,10 @@
 #include <utility>
 
 #include "platform/engine/engine_settings.h"
+#include "platform/engine/opener_check.h"
+#include "platform/engine/page_scripts.h"
 #include "platform/engine/script_dialog_channel.h"
+#include "platform/engine/user_gesture.h"
 #include "platform/zones/engine_zones.h"
 #include "platform/zones/page_request_log.h"
 
@@ -56,10 +57,6 @@ WebEngineBrowser::UnloadQuestion& unloadQuestionStore() {
 constexpr char kOwnScriptSourcePrefix[] = "userscript:brisklet-";
 
 constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
-
-// The count of refused windows comes from the page's own world, which the page can bend: one
-// report never counts for more than a page could really ask for in the time between two.
-constexpr int kMostRefusalsReported = 100000;
 
 // window.external for page script: exactly the four calls, whatever their letter case. Each call
 // only raises a DOM event; the isolated world below carries it to the program. References are
@@ -244,19 +241,6 @@ QString webChannelLibrary() {
     return QString::fromUtf8(file.readAll());
 }
 
-NewWindowRequest::Kind kindOf(QWebEngineNewWindowRequest::DestinationType type) {
-    switch (type) {
-        case QWebEngineNewWindowRequest::InNewBackgroundTab:
-            return NewWindowRequest::Kind::BackgroundTab;
-        case QWebEngineNewWindowRequest::InNewWindow:
-            return NewWindowRequest::Kind::Window;
-        case QWebEngineNewWindowRequest::InNewDialog:
-            return NewWindowRequest::Kind::Dialog;
-        default:
-            return NewWindowRequest::Kind::Tab;
-    }
-}
-
 }  // namespace
 
 // What page script reaches through the web channel of the isolated world.
@@ -321,18 +305,6 @@ protected:
 private:
     WebEngineBrowser* browser_;
 };
-
-// A script of the program's own, put into every document the page shows as it is created.
-static void AddDocumentScript(QWebEnginePage* page, const QString& name, const QString& source,
-                              quint32 world, bool subFrames) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(world);
-    script.setRunsOnSubFrames(subFrames);
-    page->scripts().insert(script);
-}
 
 // The widget that shows a page draws it, with the software scene graph, into an image of its own
 // the size of the page (about 4 MB at 1280x1024) and keeps that image for as long as it lives,
@@ -468,6 +440,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     page_ = new EnginePage(sharedProfile(), this);
     view_ = new EngineView(this);
     new HiddenViewImageRelease(view_);
+    new UserGestureWatch(view_);
     view_->setPage(page_);
     AttachEnginePage(page_);
     // What the page loads, and the cookies the zone rules refuse it.
@@ -495,15 +468,17 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
                       webChannelLibrary() + QString::fromLatin1(kBridgeScript),
                       QWebEngineScript::ApplicationWorld, false);
 
-    // alert, confirm and prompt in every frame ask the program without holding it up.
-    dialogToken_ = QUuid::createUuid().toString(QUuid::Id128);
-    AddDocumentScript(page_, QStringLiteral("brisklet-dialogs"), ScriptDialogScript(dialogToken_),
-                      QWebEngineScript::MainWorld, true);
-    AddScriptDialogReceiver(
-        sharedProfile(), dialogToken_,
+    // alert, confirm and prompt in every frame ask the program without holding it up; their
+    // requests pass a gate in front of the request log, and the first request of a window this
+    // browser received may have to say who asked for it.
+    QWebEngineUrlRequestInterceptor* gate = AttachScriptDialogs(
+        page_, requestLog_,
         [guard = QPointer<WebEngineBrowser>(this)](QWebEngineUrlRequestJob* job) {
             if (guard) guard->onScriptDialogJob(job);
-        });
+        },
+        &dialogSecret_);
+    openerCheck_ = new OpenerCheck(gate, this);
+    page_->setUrlRequestInterceptor(openerCheck_);
 
     bridge_ = new ExternalBridge(this);
     channel_ = new QWebChannel(this);
@@ -551,7 +526,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
-    RemoveScriptDialogReceiver(dialogToken_);
+    DetachScriptDialogs(dialogSecret_);
     closePending_ = false;
     withdrawDialogs();
     // The view goes before its page; the page before the profile it lives on.
@@ -799,70 +774,6 @@ bool WebEngineBrowser::onUnloadQuestion(const QString& message) {
     return leave;
 }
 
-void WebEngineBrowser::raiseDialog(ScriptDialogKind kind, const QString& message,
-                                   const QString& defaultText, const QUrl& origin,
-                                   DialogDone done) {
-    const QString shownOrigin = origin
-                                    .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
-                                              QUrl::RemoveQuery | QUrl::RemoveFragment)
-                                    .toString();
-    auto* request =
-        new ScriptDialogRequest(kind, message, defaultText, shownOrigin,
-                                kind != ScriptDialogKind::Unload && dialogsThisDocument_ > 0, this);
-    if (kind != ScriptDialogKind::Unload) ++dialogsThisDocument_;
-    dialogs_.append(request);
-    connect(request, &ScriptDialogRequest::answered, this,
-            [this, request, done](bool accepted, const QString& text, bool suppress) {
-                dialogs_.removeOne(request);
-                request->deleteLater();
-                if (suppress) dialogsSuppressed_ = true;
-                done(true, accepted, text, suppress);
-            });
-    connect(request, &ScriptDialogRequest::withdrawn, this, [this, request, done] {
-        dialogs_.removeOne(request);
-        request->deleteLater();
-        done(false, false, QString(), false);
-    });
-    emit ScriptDialogRequested(request);
-}
-
-void WebEngineBrowser::onScriptDialogJob(QWebEngineUrlRequestJob* job) {
-    const ScriptDialogAsk ask = ParseScriptDialogJob(job);
-    ScriptDialogKind kind;
-    if (ask.kind == QLatin1String("alert"))
-        kind = ScriptDialogKind::Alert;
-    else if (ask.kind == QLatin1String("confirm"))
-        kind = ScriptDialogKind::Confirm;
-    else if (ask.kind == QLatin1String("prompt"))
-        kind = ScriptDialogKind::Prompt;
-    else {
-        job->fail(QWebEngineUrlRequestJob::RequestFailed);
-        return;
-    }
-    if (dialogsSuppressed_) {
-        ReplyScriptDialog(job, false, QString(), true);
-        return;
-    }
-    // The job goes when its page does (a closed tab, a crashed renderer).
-    QPointer<QWebEngineUrlRequestJob> guard(job);
-    raiseDialog(kind, ask.message, ask.defaultText, job->initiator(),
-                [guard](bool answered, bool accepted, const QString& text, bool suppress) {
-                    if (!guard) return;
-                    if (answered)
-                        ReplyScriptDialog(guard, accepted, text, suppress);
-                    else
-                        guard->fail(QWebEngineUrlRequestJob::RequestAborted);
-                });
-}
-
-void WebEngineBrowser::onEngineAlert(const QUrl& origin, const QString& message) {
-    // The page has its answer already and goes on: one message is shown at a time, so a page
-    // that alerts in a loop shows one, not thousands.
-    if (dialogsSuppressed_ || !dialogs_.isEmpty()) return;
-    raiseDialog(ScriptDialogKind::Alert, message, QString(), origin,
-                [](bool, bool, const QString&, bool) {});
-}
-
 bool WebEngineBrowser::askUnloadQuestion(bool closing) {
     if (leaveNext_) {
         leaveNext_ = false;
@@ -911,11 +822,6 @@ void WebEngineBrowser::loadPage(const QUrl& url) {
     page_->load(url);
 }
 
-void WebEngineBrowser::withdrawDialogs() {
-    const QList<ScriptDialogRequest*> open = dialogs_;
-    for (ScriptDialogRequest* request : open) request->withdraw();
-}
-
 bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMainFrame) {
     const auto navType = static_cast<QWebEnginePage::NavigationType>(type);
     // A reload is not a new navigation; a server redirect continues the one already accepted.
@@ -931,7 +837,9 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
     // The program's own content (setHtml) arrives as a data address.
     const bool ownContent = url.scheme() == QLatin1String("data") && isMainFrame &&
                             navType == QWebEnginePage::NavigationTypeTyped;
-    if (!ownContent) {
+    if (!ownContent && isMainFrame && openerCheck_->armed()) {
+        if (!deferFirstNavigation(url)) return false;
+    } else if (!ownContent) {
         bool cancel = false;
         emit BeforeNavigate2(WireAddress(url), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),
                              &cancel);
@@ -967,10 +875,6 @@ void WebEngineBrowser::onLoadStarted() {
     leaveNext_ = false;
     unloadReplayUrl_.clear();
     if (pending_) readyState_ = ReadyState::Loading;
-}
-
-void WebEngineBrowser::allowUnrequestedWindows(bool allowed) {
-    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, allowed);
 }
 
 void WebEngineBrowser::onUrlChanged() {
@@ -1083,24 +987,6 @@ void WebEngineBrowser::onLoadFinished(bool ok) {
     if (self) emit ProgressChange(-1, 100);
 }
 
-void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
-    QString address = WireAddress(request.requestedUrl());
-    // The engine never hands a script address to the program: a window opened with
-    // "javascript:..." (or another address a page may not open) arrives as this placeholder and
-    // its first navigation is never offered. Report it as the script address it stands for.
-    if (address == QLatin1String("about:blank#blocked")) address = QStringLiteral("javascript:");
-    NewWindowRequest ours(address, kindOf(request.destination()), request.isUserInitiated(),
-                          request.requestedGeometry());
-    emit NewWindow2(&ours);
-    BrowserEngine* target = ours.target();
-    if (ours.isCancelled() || !target) return;
-    if (auto* engine = qobject_cast<WebEngineBrowser*>(target)) {
-        request.openIn(engine->page_);
-        return;
-    }
-    if (!ours.url().isEmpty()) NewWindowHandOver::adopt(target, ours.url());
-}
-
 void WebEngineBrowser::onGeometryChangeRequested(const QRect& geometry) {
     int width = geometry.width();
     int height = geometry.height();
@@ -1129,14 +1015,6 @@ void WebEngineBrowser::onExternalCall(const QString& name, const QString& report
     const QUrl pageUrl = page_->url();
     if (!isSameOrigin(pageUrl, QUrl(reportedUrl))) return;
     deliverExternalCall(call, pageUrl, true);
-}
-
-void WebEngineBrowser::onWindowsRefused(int count, const QString& reportedUrl) {
-    // A DMS page's null from window.open was no refusal (a window opened without an opener, for
-    // one); a report from a document that has gone counts for nobody.
-    const QUrl pageUrl = page_->url();
-    if (count <= 0 || isDmsPage(pageUrl) || !isSameOrigin(pageUrl, QUrl(reportedUrl))) return;
-    emit UnrequestedWindowsRefused(std::min(count, kMostRefusalsReported));
 }
 
 void WebEngineBrowser::onFocusReport(const QString& tag, bool editable, bool designMode) {

@@ -20,6 +20,7 @@ namespace platform {
 
 class EnginePage;
 class ExternalBridge;
+class OpenerCheck;
 class PageRequestLog;
 
 // An address as the engine sends it on the wire: percent-encoded ("%20" stays "%20"), the form
@@ -114,6 +115,12 @@ private:
     void onFocusReport(const QString& tag, bool editable, bool designMode);
     void onWindowsRefused(int count, const QString& reportedUrl);
     void allowUnrequestedWindows(bool allowed);
+    // A window this browser received, asked for without the user's gesture: its first
+    // navigation waits for the origin of the frame that asked (see OpenerCheck).
+    void awaitOpener();
+    bool deferFirstNavigation(const QUrl& url);
+    bool judgeOpener(const QUrl& initiator);
+    void refuseWindow();
     void onContextMenu(const QPoint& globalPos);
     void maybeCommit(bool finishing, bool loadOk);
     void commitTopLevel();
@@ -140,6 +147,9 @@ private:
     QWebChannel* channel_ = nullptr;
     ExternalBridge* bridge_ = nullptr;
     PageRequestLog* requestLog_ = nullptr;
+    OpenerCheck* openerCheck_ = nullptr;  // the page's interceptor, in front of the others
+    QUrl awaitedUrl_;                     // the first navigation, while its opener is unknown
+    quint64 openerRound_ = 0;
 
     ReadyState readyState_ = ReadyState::Uninitialized;
     bool hasDocument_ = false;
@@ -169,7 +179,7 @@ private:
     bool closePending_ = false;
     QTimer closeWatchdog_;
 
-    QString dialogToken_;
+    QString dialogSecret_;
     QList<ScriptDialogRequest*> dialogs_;  // open, oldest first
     int dialogsThisDocument_ = 0;
     bool dialogsSuppressed_ = false;
