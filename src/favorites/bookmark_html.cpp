@@ -426,19 +426,12 @@ TBookmarkNode ReadFavoritesTree(const QString& folder) {
 }
 
 QString SafeFileName(const QString& title) {
-    QString name;
-    name.reserve(title.size());
-    for (const QChar c : title) {
-        if (c.unicode() < 0x20 || QStringLiteral("\\/:*\"?<>|").contains(c)) continue;
-        name.append(c);
-    }
-    name = name.simplified();
+    // The same rules as a favorite added from a page, but control characters go without a
+    // trace, and blanks are made single.
+    QString name = title;
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    name = pagecommands::CleanFavoriteTitle(name).simplified();
     if (name.size() > kMaxNameLength) name = name.left(kMaxNameLength).trimmed();
-    // Names of only dots name this folder or its parent; a leading dot would hide the entry.
-    // Dots and spaces go together: taking the dots first could leave " .name" behind.
-    qsizetype start = 0;
-    while (start < name.size() && (name[start] == u'.' || name[start].isSpace())) ++start;
-    name = name.mid(start).trimmed();
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
 }
 

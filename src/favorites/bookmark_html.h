@@ -33,8 +33,9 @@ QByteArray WriteBookmarkHtml(const TBookmarkNode& root, const QString& title);
 // file embedded when it is a picture), in menu order; hidden entries and other files left out.
 TBookmarkNode ReadFavoritesTree(const QString& folder);
 
-// A title as a file or folder name: the characters file names cannot hold removed, blanks
-// trimmed, at most 100 characters; "Untitled" when nothing is left.
+// A title as a file or folder name, cleaned as a favorite added from a page is
+// (pagecommands::CleanFavoriteTitle: no separators, never a leading dot), blanks made single,
+// at most 100 characters; "Untitled" when nothing is left.
 QString SafeFileName(const QString& title);
 
 struct TImportResult {

@@ -4,6 +4,7 @@
 
 #include "ui/main_window_fixture.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -345,6 +346,31 @@ TEST_F(FavoritesMenuTest, AddIsOfferedAwayFromTheHomeTabAndCtrlDStillWorksAfterT
     QTRY_VERIFY((dialog = window_->findChild<AddFavoriteDialog*>()) && dialog->isVisible());
     EXPECT_EQ(dialog->Name(), "Parts");
     dialog->reject();
+}
+
+TEST_F(FavoritesMenuTest, AddToFavoritesMakesAVisibleFileInsideTheFolderWhateverTheTitle) {
+    OpenOnDms(true);
+    OpenTab("http://dms.example/parts");
+    // A page names itself so that its favorite would land two folders up, hidden.
+    EngineOf(Tabs()->ActiveTab())->scriptTitleChange("../../tmp/.x");
+    WithMenu([](QMenu* menu) { testsupport::ClickInMenu(menu, {"mnuFavoritesAdd"}); });
+    AddFavoriteDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = window_->findChild<AddFavoriteDialog*>()) && dialog->isVisible());
+    EXPECT_EQ(dialog->Name(), "tmp.x");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo::exists(Fav("tmp.x.url")));
+    EXPECT_EQ(favorites::ShortcutTarget(Fav("tmp.x.url")), "http://dms.example/parts");
+    // Nothing landed beside the favorites folder or further up, and the menu shows it.
+    const QDir data(QDir(GetFavoritesFolder()).absoluteFilePath(".."));
+    EXPECT_EQ(QDir(GetFavoritesFolder())
+                  .entryList({".*"},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_FALSE(QFileInfo::exists(data.absoluteFilePath("tmp")));
+    EXPECT_FALSE(QFileInfo::exists(data.absoluteFilePath("../tmp")));
+    QTRY_VERIFY(RootCaptions().contains("tmp.x"));
 }
 
 // --- Bookmark files ----------------------------------------------------------------------------
