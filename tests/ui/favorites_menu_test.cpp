@@ -392,6 +392,8 @@ QByteArray BookmarkFixture() {
         <DL><p>
             <DT><A HREF="https://tools.example/" ADD_DATE="1600000001">Caf&#233; &#x263A; &quot;tools&quot;</A>
             <DT><A HREF="javascript:alert(1)">Bookmarklet</A>
+            <DT><A HREF="/dev/zero">Zero</A>
+            <DT><A HREF="file:///etc/passwd">Passwords</A>
         </DL><p>
         <DT><H3>Nothing here</H3>
         <DL><p>
@@ -415,7 +417,8 @@ TEST_F(FavoritesMenuTest, ImportedBookmarksBecomeFoldersAndShortcutsAndExportRea
         WhenModal<QMessageBox>([](QMessageBox* box) {
             EXPECT_TRUE(box->text().startsWith("3 favorites in 3 folders"))
                 << box->text().toStdString();
-            EXPECT_TRUE(box->text().contains("; 1 script")) << box->text().toStdString();
+            EXPECT_TRUE(box->text().contains("; 3 bookmarks that were not web"))
+                << box->text().toStdString();
             box->button(QMessageBox::Ok)->click();
         });
     });
@@ -433,7 +436,9 @@ TEST_F(FavoritesMenuTest, ImportedBookmarksBecomeFoldersAndShortcutsAndExportRea
                   Fav(QString::fromUtf8("Bookmarks bar/Tools old/Café ☺ tools.url"))),
               "https://tools.example/");
     EXPECT_TRUE(QFileInfo(Fav("Bookmarks bar/Nothing here")).isDir());
-    EXPECT_FALSE(QFileInfo::exists(Fav("Bookmarks bar/Tools old/Bookmarklet.url")));
+    // Only web addresses: no script, no local file.
+    EXPECT_EQ(QDir(Fav("Bookmarks bar/Tools old")).entryList({"*.url"}),
+              QStringList{QString::fromUtf8("Café ☺ tools.url")});
 
     // The menu shows them (the icons' folder stays out of sight).
     EXPECT_EQ(RootCaptions(), (QStringList{"Bookmarks bar", "Plain"}));
