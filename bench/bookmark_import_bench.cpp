@@ -1,6 +1,6 @@
 // Importing a bookmark file, read and written into an empty favorites folder: 1,000 links of one
 // title (each needs a name of its own), and 100,000 links in 100 folders, each title used by ten
-// links of a folder.
+// links of a folder; and the reading of the latter alone.
 //
 //   bookmark_import_bench [--benchmark_repetitions=N]   (5 when not given)
 #include <benchmark/benchmark.h>
@@ -69,6 +69,17 @@ void BM_ImportLinksInFolders(benchmark::State& state) {
     Import(state, FoldersFile(links), links);
 }
 BENCHMARK(BM_ImportLinksInFolders)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly();
+
+// The reading part of the above alone.
+void BM_ReadLinksInFolders(benchmark::State& state) {
+    const QByteArray html = FoldersFile(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(favorites::ParseBookmarkHtml(html));
+}
+BENCHMARK(BM_ReadLinksInFolders)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

@@ -10,7 +10,7 @@ namespace platform {
 
 // Writes many new files, each appearing whole or not at all, without bringing each one to disk
 // on its own (which costs milliseconds a file): every file is written under a hidden temporary
-// name beside its place, the written files are brought to disk together, a few hundred at a
+// name beside its place, the written files are brought to disk together, some thousands at a
 // time, and only then does each take its name. A name already taken by then is never replaced:
 // that file is dropped and counted as failed. Files are named in the order they were added.
 //
@@ -18,7 +18,7 @@ namespace platform {
 // WriteFileAtomically.
 class NewFileBatch {
 public:
-    explicit NewFileBatch(int filesPerSync = 512);
+    explicit NewFileBatch(int filesPerSync = 2048);
     ~NewFileBatch();  // commits what is still waiting
     NewFileBatch(const NewFileBatch&) = delete;
     NewFileBatch& operator=(const NewFileBatch&) = delete;
