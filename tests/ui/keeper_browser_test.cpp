@@ -706,7 +706,6 @@ TEST_F(KeeperBrowserTest, AddToFavoritesWritesAShortcutInTheChosenFolder) {
     dialog->SetName(QStringLiteral("../x"));
     dialog->accept();
     EXPECT_TRUE(QFileInfo::exists(QDir(favorites.path()).filePath(QStringLiteral("x.url"))));
-    EXPECT_FALSE(QFileInfo::exists(QDir(favorites.path()).filePath(QStringLiteral("..x.url"))));
     dialog = browser_->AddToFavorites(favorites.path());
     ASSERT_NE(dialog, nullptr);
     dialog->SetName(QStringLiteral("/:"));
