@@ -227,19 +227,23 @@ QString BlockFilePath(const TCVOptions* options) {
 namespace {
 
 // The block file's path, once an older file beside the program or the "DefData" copy has been
-// put there when the data folder had none.
+// put there when the data folder had none. Either is read as every list is, on the way to the
+// window: one that is no usable file (a pipe, a device, a huge file) is told and left, and the
+// start goes on without it.
 QString PrepareBlockFile(const TCVOptions* options) {
     const QString path = BlockFilePath(options);
-    if (!QFileInfo::exists(path)) {
-        const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
-        const QString seed = GetDefaultListPath(QLatin1String(kBlockFileName));
-        if (QFile::exists(older)) {
-            // Moved, not copied: the older place is not looked at again.
-            if (QFile::copy(older, path)) QFile::remove(older);
-        } else if (QFile::exists(seed)) {
-            QFile::copy(seed, path);
+    // Whatever is there, even a dangling link, is the user's and is not replaced.
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) return path;
+    const QString older = platform::ProgramFolder() + QLatin1String(kBlockFileName);
+    if (QFileInfo(older).exists()) {
+        // Moved, not copied: the older place is not looked at again.
+        if (CopyDataFile(older, path)) {
+            QFile::remove(older);
+            return path;
         }
     }
+    const QString seed = GetDefaultListPath(QLatin1String(kBlockFileName));
+    if (QFileInfo(seed).exists()) CopyDataFile(seed, path);
     return path;
 }
 

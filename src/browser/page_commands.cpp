@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxNameBytes = 200;
 
 QString LimitNameLength(QString name) {
+    // A UTF-16 unit is at least one byte in UTF-8, so what lies past the limit in units lies
+    // past it in bytes too: a long title is cut at once, not a character at a time.
+    if (name.size() > kMaxNameBytes) name.truncate(kMaxNameBytes);
     while (name.toUtf8().size() > kMaxNameBytes) name.chop(1);
     // Never leave half of a surrogate pair behind.
     if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
@@ -87,11 +90,20 @@ QString MailFileName(const QString& locationName) {
 
 QString CleanFavoriteTitle(const QString& title) {
     QString cleaned;
-    cleaned.reserve(title.size());
-    for (const QChar c : title) {
-        if (!QStringView(u"\\/:*\"?><|").contains(c)) cleaned.append(c);
+    cleaned.reserve(std::min<qsizetype>(title.size(), kMaxNameBytes + 1));
+    for (QChar c : title) {
+        const char16_t code = c.unicode();
+        if (QStringView(u"\\/:*\"?><|").contains(c)) continue;
+        // A line break or tab between words still parts them.
+        if (code < 0x20 || code == 0x7F) c = u' ';
+        // Dots and blanks in front go together: a name that starts with a dot is hidden, and
+        // one of dots alone names the folder or its parent.
+        if (cleaned.isEmpty() && (code == u'.' || c.isSpace())) continue;
+        cleaned.append(c);
+        // Only so much of a title can be a name; the rest of a huge one is not looked at.
+        if (cleaned.size() > kMaxNameBytes) break;
     }
-    return cleaned;
+    return LimitNameLength(cleaned);
 }
 
 bool WriteBaseHrefFile(const QString& path, const QString& base, const QString& html,

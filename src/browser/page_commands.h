@@ -29,8 +29,10 @@ QString BaseHrefLine(const QString& base);
 // becomes "page".
 QString MailFileName(const QString& locationName);
 
-// A page title as the proposed name of a favorite: the characters a file name cannot hold
-// (\ / : * " ? > < |) removed.
+// A page title as the name of a favorite or shortcut file: the characters a file name cannot
+// hold or that would lead elsewhere (\ / : * " ? > < |) removed, control characters made
+// blanks, then the dots and blanks it starts with removed, so the name never starts with a dot;
+// at most 200 bytes in UTF-8. Empty when nothing is left.
 QString CleanFavoriteTitle(const QString& title);
 
 // Writes `data` to `path` whole: the file appears complete or not at all, an old one stays as it

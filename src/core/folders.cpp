@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/desktop_entries.h"
 
 namespace {
@@ -127,6 +128,18 @@ QString GetHistoryFolder(platform::RegistryStore* store) {
                             : folder;
 }
 
+bool CopyDataFile(const QString& source, const QString& target) {
+    const platform::FileCopyResult copy =
+        platform::CopyRegularFile(source, target, platform::kMaxListFileBytes);
+    if (copy.read.refused()) {
+        TCVOptions::ReportRefusedFile(source, copy.read.reason);
+        return false;
+    }
+    if (copy.read.ok() && !copy.written)
+        TCVOptions::ReportFailure(TCVOptions::ListSaveFailedText(target));
+    return copy.written;
+}
+
 void CopyTree(const QString& source, const QString& target, const QString& mask, bool overwrite,
               bool move) {
     if (WithBackslash(source).compare(WithBackslash(target), Qt::CaseInsensitive) == 0) return;
@@ -143,13 +156,8 @@ void CopyTree(const QString& source, const QString& target, const QString& mask,
         QDir().mkpath(target);
         const QString src = WithBackslash(source) + name;
         const QString dst = WithBackslash(target) + name;
-        // Copying a pipe or a device would wait for ever or never end.
-        if (!QFileInfo(src).isFile()) continue;
-        if (QFileInfo::exists(dst)) {
-            if (!overwrite) continue;
-            QFile::remove(dst);
-        }
-        if (QFile::copy(src, dst) && move) QFile::remove(src);
+        if (!overwrite && QFileInfo::exists(dst)) continue;
+        if (CopyDataFile(src, dst) && move) QFile::remove(src);
     }
     if (!files.isEmpty() && move) QDir().rmdir(source);
 }

@@ -40,10 +40,17 @@ QString WithBackslash(const QString& path);
 // references expanded, when it names an existing folder; otherwise empty.
 QString GetShellFolder(const QString& name, platform::RegistryStore* store = nullptr);
 
-// Copies the files matching `mask` ("*.dat") from `source` to `target`, recursively (folders
-// whose names begin with "." are skipped). An existing target file is replaced only with
-// `overwrite`; with `move` each copied source file is deleted, and a source folder in which a
-// file matched is removed when it has become empty.
+// Copies one of the program's or the administrator's files (a default list, an older data
+// file) to `target` in the user's folders: read as every file the program reads (a regular
+// file of at most the size of a list; a pipe, device or folder is never waited on), written
+// whole with mode 0644. A source that is there but cannot be used, and a copy that cannot be
+// written, are told through TCVOptions::ReportFailure. True when `target` holds the copy.
+bool CopyDataFile(const QString& source, const QString& target);
+
+// Copies the files matching `mask` ("*.dat") from `source` to `target` with CopyDataFile,
+// recursively (folders whose names begin with "." are skipped). An existing target file is
+// replaced only with `overwrite`; with `move` each copied source file is deleted, and a source
+// folder in which a file matched is removed when it has become empty.
 void CopyTree(const QString& source, const QString& target, const QString& mask, bool overwrite,
               bool move);
 

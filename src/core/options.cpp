@@ -494,13 +494,21 @@ QStringList TCVOptions::GetHelperObjectIds() const {
     return store_->subKeyNames(Hive::CurrentUser, QLatin1String(kHelperObjectsKey));
 }
 
-bool TCVOptions::SaveListFile(const QString& path, const QStringList& lines) const {
+namespace {
+
+QByteArray ListFileBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    return platform::WriteFileAtomically(path, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+bool TCVOptions::SaveListFile(const QString& path, const QStringList& lines) const {
+    return platform::WriteFileAtomically(path, ListFileBytes(lines));
 }
 
 QStringList TCVOptions::ReadListFile(const QString& path, bool* exists) {
@@ -569,8 +577,12 @@ bool TCVOptions::SaveDataFile(const QString& fileName, const QStringList& lines)
 }
 
 void TCVOptions::SaveMigratedCopy(const QString& fileName, const QStringList& lines) const {
+    // A new file of the user's, as every copy of defaults is: 0644 whatever the umask.
+    QString error;
+    if (platform::WriteFileAtomically(GetDataFolder(this) + fileName, ListFileBytes(lines),
+                                      mode_t(0644), &error))
+        return;
     // Nobody asked for this save, so nobody else would tell the user it failed.
-    if (SaveDataFile(fileName, lines)) return;
     ReportFailure(ListSaveFailedText(GetDataFolder(this) + fileName));
 }
 
@@ -657,8 +669,7 @@ QStringList TCVOptions::LoadPopupList(bool* ok) const {
     if (state == TListFileState::Missing) {
         lines = ReadLegacyListSection(QStringLiteral("PopupKeeper"));
         if (lines.isEmpty()) {
-            lines = ReadUserListFile(
-                GetDefaultListPath(QStringLiteral("popup.dat")), state);
+            lines = ReadUserListFile(GetDefaultListPath(QStringLiteral("popup.dat")), state);
         }
         if (state != TListFileState::Unreadable)
             SaveMigratedCopy(QStringLiteral("popup.dat"), lines);

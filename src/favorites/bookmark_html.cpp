@@ -1,7 +1,6 @@
 #include "favorites/bookmark_html.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 
 #include "browser/page_commands.h"
 #include "core/folders.h"
-#include "core/startup.h"
 #include "favorites/favorite_items.h"
 #include "platform/system/bounded_file.h"
 
@@ -344,79 +342,6 @@ void ReadFolder(const QString& folder, TBookmarkNode& node, int depth) {
     }
 }
 
-// Keeps an imported favorite's picture in a hidden folder the menus do not show, named after
-// its content; the path, empty when it is no picture or could not be written.
-QString SaveIcon(const QString& iconFolder, const QByteArray& bytes) {
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes)) return {};
-    if (!QDir().mkpath(iconFolder)) return {};
-    const QString path =
-        iconFolder + u'/' +
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
-        QStringLiteral(".png");
-    if (QFileInfo(path).isFile()) return path;
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!image.save(&buffer, "PNG")) return {};
-    return pagecommands::WriteFileWhole(path, png) ? path : QString();
-}
-
-void ImportLevel(const TBookmarkNode& node, const QString& folder, const QString& iconFolder,
-                 TImportResult& result) {
-    for (const TBookmarkNode& child : node.children) {
-        switch (child.kind) {
-            case TBookmarkNode::Kind::Separator:
-                break;
-            case TBookmarkNode::Kind::Folder: {
-                const QString path = folder + u'/' + SafeFileName(child.title);
-                if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
-                    ++result.failed;
-                    break;
-                }
-                ++result.folders;
-                ImportLevel(child, path, iconFolder, result);
-                break;
-            }
-            case TBookmarkNode::Kind::Link: {
-                if (child.url.isEmpty()) break;
-                if (IsScriptAddress(child.url)) {
-                    ++result.refused;
-                    break;
-                }
-                const QString base = SafeFileName(child.title.isEmpty() ? child.url : child.title);
-                QString path = folder + u'/' + base + QStringLiteral(".url");
-                bool same = false;
-                for (int n = 2; QFileInfo::exists(path); ++n) {
-                    if (ShortcutTarget(path) == child.url) {
-                        same = true;
-                        break;
-                    }
-                    path = folder + u'/' + QStringLiteral("%1 (%2).url").arg(base).arg(n);
-                }
-                if (same) {
-                    ++result.links;
-                    break;
-                }
-                QByteArray content = pagecommands::InternetShortcutContent(child.url);
-                const QString icon = SaveIcon(iconFolder, child.iconData);
-                if (!icon.isEmpty()) content += "IconFile=" + icon.toUtf8() + "\r\nIconIndex=0\r\n";
-                if (pagecommands::WriteFileWhole(path, content)) {
-                    ++result.links;
-                    if (child.addDate > 0) {
-                        QFile file(path);
-                        if (file.open(QIODevice::ReadWrite))
-                            file.setFileTime(QDateTime::fromSecsSinceEpoch(child.addDate),
-                                             QFileDevice::FileModificationTime);
-                    }
-                } else {
-                    ++result.failed;
-                }
-                break;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 TBookmarkNode ReadFavoritesTree(const QString& folder) {
@@ -426,28 +351,13 @@ TBookmarkNode ReadFavoritesTree(const QString& folder) {
 }
 
 QString SafeFileName(const QString& title) {
-    QString name;
-    name.reserve(title.size());
-    for (const QChar c : title) {
-        if (c.unicode() < 0x20 || QStringLiteral("\\/:*\"?<>|").contains(c)) continue;
-        name.append(c);
-    }
-    name = name.simplified();
+    // The same rules as a favorite added from a page, but control characters go without a
+    // trace, and blanks are made single.
+    QString name = title;
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    name = pagecommands::CleanFavoriteTitle(name).simplified();
     if (name.size() > kMaxNameLength) name = name.left(kMaxNameLength).trimmed();
-    // Names of only dots name this folder or its parent; a leading dot would hide the entry.
-    // Dots and spaces go together: taking the dots first could leave " .name" behind.
-    qsizetype start = 0;
-    while (start < name.size() && (name[start] == u'.' || name[start].isSpace())) ++start;
-    name = name.mid(start).trimmed();
     return name.isEmpty() ? QStringLiteral("Untitled") : name;
-}
-
-TImportResult ImportBookmarkTree(const TBookmarkNode& root, const QString& folder) {
-    TImportResult result;
-    const QString top = QDir(folder).absolutePath();
-    if (!QDir().mkpath(top)) return result;
-    ImportLevel(root, top, top + QStringLiteral("/.icons"), result);
-    return result;
 }
 
 }  // namespace favorites

@@ -33,20 +33,25 @@ QByteArray WriteBookmarkHtml(const TBookmarkNode& root, const QString& title);
 // file embedded when it is a picture), in menu order; hidden entries and other files left out.
 TBookmarkNode ReadFavoritesTree(const QString& folder);
 
-// A title as a file or folder name: the characters file names cannot hold removed, blanks
-// trimmed, at most 100 characters; "Untitled" when nothing is left.
+// A title as a file or folder name, cleaned as a favorite added from a page is
+// (pagecommands::CleanFavoriteTitle: no separators, never a leading dot), blanks made single,
+// at most 100 characters; "Untitled" when nothing is left.
 QString SafeFileName(const QString& title);
 
 struct TImportResult {
     int links = 0;
     int folders = 0;
-    int refused = 0;  // script addresses left out
+    int refused = 0;  // addresses left out: not http or https (script, local file, ftp...)
     int failed = 0;   // files that could not be written
 };
 
 // Writes the tree into `folder` as subfolders and shortcut files. Folders of the same name are
-// merged; a shortcut of the same name and address is kept as it is, one of another address gets
-// " (2)", " (3)"... Script addresses are left out. Separators have no place in a folder.
+// merged; a shortcut is named after its title, and when that name is taken, " (2)", " (3)"...
+// is added, unless a shortcut of that name or one of its numbered forms already leads to the
+// same address (it is then kept as it is). Only web addresses (http and https) are imported:
+// script addresses, local paths and files and other schemes are left out. Separators have no
+// place in a folder. The names are found without going back to the disk for each one, and the
+// files are written together (platform::NewFileBatch): large files import in seconds.
 TImportResult ImportBookmarkTree(const TBookmarkNode& root, const QString& folder);
 
 }  // namespace favorites

@@ -475,8 +475,8 @@ void TFavoritesMenu::miImportBookmarksClick() {
     MarkFavoritesStale();
     ShowInfo(QStringLiteral("dlgImportResult"),
              MainText(QStringLiteral("ImportBookmarksDone"),
-                      QStringLiteral("%1 favorites in %2 folders were imported from %3; %4 script "
-                                     "addresses were left out."))
+                      QStringLiteral("%1 favorites in %2 folders were imported from %3; %4 "
+                                     "bookmarks that were not web addresses were left out."))
                  .arg(result.links)
                  .arg(result.folders)
                  .arg(path)

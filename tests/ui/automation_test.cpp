@@ -1,10 +1,12 @@
 #include "platform/ipc/automation.h"
 
+#include "platform/ipc/handover.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -260,6 +262,68 @@ TEST_F(AutomationTest, WrongCallsAreRefusedAndChangeNothing) {
         << typed.err.toStdString();
     EXPECT_TRUE(window.opened.empty());
     EXPECT_EQ(GetProperty("ActiveTitle").out, "(<'kept'>,)");
+}
+
+TEST_F(AutomationTest, ALocationLongerThanTheHandOverTakesIsRefusedAndNothingOpens) {
+    FakeWindow window;
+    StartService(&window);
+    const auto open = [](const QString& location) {
+        return RunClient(
+            "dbus-send",
+            {"--session", "--print-reply", QStringLiteral("--dest=%1").arg(ServiceName()),
+             kAutomationPath, QStringLiteral("%1.Open").arg(kAutomationInterface),
+             "string:" + location, "boolean:true"});
+    };
+    const qsizetype cap = platform::kHandOverMaxText;
+    const QString longest = "http://a.test/" + QString(cap - 14, u'a');
+    struct Case {
+        const char* what;
+        QString location;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"as long as the socket takes", longest, true},
+        {"one byte more", longest + u'a', false},
+        // Counted in UTF-8, as the socket counts: fewer characters, more bytes.
+        {"two-byte characters", QString(cap / 2 + 1, QChar(0xE9)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.opened.clear();
+        const ClientResult call = open(c.location);
+        ASSERT_TRUE(call.finished);
+        if (c.opened) {
+            EXPECT_EQ(call.exitCode, 0) << call.err.toStdString();
+            ASSERT_EQ(window.opened.size(), 1u);
+            EXPECT_EQ(window.opened[0].first, c.location);
+        } else {
+            EXPECT_NE(call.exitCode, 0);
+            EXPECT_TRUE(call.err.contains("org.freedesktop.DBus.Error.LimitsExceeded"))
+                << call.err.toStdString();
+            EXPECT_TRUE(window.opened.empty());
+        }
+    }
+
+    // The attack itself: a location of 60 million characters, too long for a command line, sent
+    // over a connection of its own. The answer is the refusal, and the window opens nothing.
+    window.opened.clear();
+    QDBusConnection client = NewConnection();
+    QDBusMessage call = QDBusMessage::createMethodCall(ServiceName(), kAutomationPath,
+                                                       kAutomationInterface, "Open");
+    call << QString(60'000'000, u'a') << true;
+    QDBusPendingCallWatcher watcher(client.asyncCall(call, 120000));
+    call = QDBusMessage();
+    QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+    ASSERT_TRUE(watcher.isFinished() || answered.wait(120000));
+    ASSERT_TRUE(watcher.isError());
+    EXPECT_EQ(watcher.error().type(), QDBusError::LimitsExceeded)
+        << watcher.error().name().toStdString();
+    EXPECT_TRUE(window.opened.empty());
+    // And the next caller is served as ever.
+    EXPECT_EQ(open("http://after.test/").exitCode, 0);
+    ASSERT_EQ(window.opened.size(), 1u);
+    EXPECT_EQ(window.opened[0].first, "http://after.test/");
+    EXPECT_FALSE(window.offThread);
 }
 
 TEST_F(AutomationTest, WithoutAWindowTextsAreEmptyAndOpenDoesNothing) {

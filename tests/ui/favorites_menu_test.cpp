@@ -5,6 +5,7 @@
 #include "app/window_features.h"
 #include "ui/main_window_fixture.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -348,6 +349,31 @@ TEST_F(FavoritesMenuTest, AddIsOfferedAwayFromTheHomeTabAndCtrlDStillWorksAfterT
     dialog->reject();
 }
 
+TEST_F(FavoritesMenuTest, AddToFavoritesMakesAVisibleFileInsideTheFolderWhateverTheTitle) {
+    OpenOnDms(true);
+    OpenTab("http://dms.example/parts");
+    // A page names itself so that its favorite would land two folders up, hidden.
+    EngineOf(Tabs()->ActiveTab())->scriptTitleChange("../../tmp/.x");
+    WithMenu([](QMenu* menu) { testsupport::ClickInMenu(menu, {"mnuFavoritesAdd"}); });
+    AddFavoriteDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = window_->findChild<AddFavoriteDialog*>()) && dialog->isVisible());
+    EXPECT_EQ(dialog->Name(), "tmp.x");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo::exists(Fav("tmp.x.url")));
+    EXPECT_EQ(favorites::ShortcutTarget(Fav("tmp.x.url")), "http://dms.example/parts");
+    // Nothing landed beside the favorites folder or further up, and the menu shows it.
+    const QDir data(QDir(GetFavoritesFolder()).absoluteFilePath(".."));
+    EXPECT_EQ(QDir(GetFavoritesFolder())
+                  .entryList({".*"},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_FALSE(QFileInfo::exists(data.absoluteFilePath("tmp")));
+    EXPECT_FALSE(QFileInfo::exists(data.absoluteFilePath("../tmp")));
+    QTRY_VERIFY(RootCaptions().contains("tmp.x"));
+}
+
 // --- Bookmark files ----------------------------------------------------------------------------
 
 QByteArray BookmarkFixture() {
@@ -367,6 +393,8 @@ QByteArray BookmarkFixture() {
         <DL><p>
             <DT><A HREF="https://tools.example/" ADD_DATE="1600000001">Caf&#233; &#x263A; &quot;tools&quot;</A>
             <DT><A HREF="javascript:alert(1)">Bookmarklet</A>
+            <DT><A HREF="/dev/zero">Zero</A>
+            <DT><A HREF="file:///etc/passwd">Passwords</A>
         </DL><p>
         <DT><H3>Nothing here</H3>
         <DL><p>
@@ -390,7 +418,8 @@ TEST_F(FavoritesMenuTest, ImportedBookmarksBecomeFoldersAndShortcutsAndExportRea
         WhenModal<QMessageBox>([](QMessageBox* box) {
             EXPECT_TRUE(box->text().startsWith("3 favorites in 3 folders"))
                 << box->text().toStdString();
-            EXPECT_TRUE(box->text().contains("; 1 script")) << box->text().toStdString();
+            EXPECT_TRUE(box->text().contains("; 3 bookmarks that were not web"))
+                << box->text().toStdString();
             box->button(QMessageBox::Ok)->click();
         });
     });
@@ -408,7 +437,9 @@ TEST_F(FavoritesMenuTest, ImportedBookmarksBecomeFoldersAndShortcutsAndExportRea
                   Fav(QString::fromUtf8("Bookmarks bar/Tools old/Café ☺ tools.url"))),
               "https://tools.example/");
     EXPECT_TRUE(QFileInfo(Fav("Bookmarks bar/Nothing here")).isDir());
-    EXPECT_FALSE(QFileInfo::exists(Fav("Bookmarks bar/Tools old/Bookmarklet.url")));
+    // Only web addresses: no script, no local file.
+    EXPECT_EQ(QDir(Fav("Bookmarks bar/Tools old")).entryList({"*.url"}),
+              QStringList{QString::fromUtf8("Café ☺ tools.url")});
 
     // The menu shows them (the icons' folder stays out of sight).
     EXPECT_EQ(RootCaptions(), (QStringList{"Bookmarks bar", "Plain"}));

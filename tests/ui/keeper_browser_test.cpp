@@ -700,12 +700,12 @@ TEST_F(KeeperBrowserTest, AddToFavoritesWritesAShortcutInTheChosenFolder) {
     EXPECT_TRUE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("abc (2).url"))));
     EXPECT_TRUE(QFileInfo::exists(written));
 
-    // A typed name is cleaned too; an empty one cannot be confirmed.
+    // A typed name is cleaned too, into a file that shows; an empty one cannot be confirmed.
     dialog = browser_->AddToFavorites(favorites.path());
     ASSERT_NE(dialog, nullptr);
     dialog->SetName(QStringLiteral("../x"));
     dialog->accept();
-    EXPECT_TRUE(QFileInfo::exists(QDir(favorites.path()).filePath(QStringLiteral("..x.url"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(favorites.path()).filePath(QStringLiteral("x.url"))));
     dialog = browser_->AddToFavorites(favorites.path());
     ASSERT_NE(dialog, nullptr);
     dialog->SetName(QStringLiteral("/:"));

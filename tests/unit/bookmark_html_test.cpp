@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <iterator>
 
 #include "favorites/bookmark_html.h"
+#include "favorites/favorite_items.h"
+#include "support/test_env.h"
 
 using favorites::ParseBookmarkHtml;
 using favorites::TBookmarkNode;
@@ -118,6 +127,113 @@ TEST(BookmarkHtmlTest, TitlesBecomeNamesAFolderCanHold) {
         EXPECT_EQ(favorites::SafeFileName(QString::fromUtf8(title)), QString::fromUtf8(name))
             << title;
     EXPECT_EQ(favorites::SafeFileName(QString(300, u'n')).size(), 100);
+}
+
+// The .url files of a folder, name -> address.
+QMap<QString, QString> Shortcuts(const QString& folder) {
+    QMap<QString, QString> found;
+    for (const QString& name : QDir(folder).entryList({"*.url"}, QDir::Files | QDir::Hidden))
+        found.insert(name, favorites::ShortcutTarget(folder + "/" + name));
+    return found;
+}
+
+TEST(BookmarkImportTest, OnlyWebAddressesAreImported) {
+    QTemporaryDir dir;
+    const struct {
+        const char* href;
+        bool imported;
+    } cases[] = {
+        {"http://dms.example/a", true},
+        {"HTTPS://dms.example/b", true},
+        {"/dev/zero", false},
+        {"/etc/passwd", false},
+        {"~/.ssh/id_rsa", false},
+        {"../../etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"FILE:/dev/zero", false},
+        {"javascript:alert(1)", false},
+        {" java\tscript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://files.example/x", false},
+        {"mailto:a@example.com", false},
+        {"http:/dev/zero", false},
+        {"about:blank", false},
+    };
+    QByteArray html = "<DL>";
+    int expected = 0;
+    for (const auto& c : cases) {
+        html += QByteArray("<DT><A HREF=\"") + c.href + "\">" + c.href + "</A>";
+        expected += c.imported;
+    }
+    const favorites::TImportResult result =
+        favorites::ImportBookmarkTree(ParseBookmarkHtml(html + "</DL>"), dir.path());
+    EXPECT_EQ(result.links, expected);
+    EXPECT_EQ(result.refused, int(std::size(cases)) - expected);
+    EXPECT_EQ(result.failed, 0);
+    const QMap<QString, QString> made = Shortcuts(dir.path());
+    EXPECT_EQ(made.values(), QStringList({"HTTPS://dms.example/b", "http://dms.example/a"}))
+        << QStringList(made.keys()).join('|').toStdString();
+    // Nothing else was made, hidden or not.
+    QStringList everything =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Unsorted);
+    everything.sort();
+    EXPECT_EQ(everything, QStringList(made.keys()));
+}
+
+TEST(BookmarkImportTest, ManyLinksOfOneTitleGetNumberedNamesAndAnotherImportAddsNothing) {
+    QTemporaryDir dir;
+    // What was there: the plain name and a numbered one, with addresses the file also has.
+    ASSERT_TRUE(testsupport::WriteFile(dir.filePath("Same.url"),
+                                       "[InternetShortcut]\r\nURL=http://dms.example/0\r\n"));
+    ASSERT_TRUE(testsupport::WriteFile(dir.filePath("Same (3).url"),
+                                       "[InternetShortcut]\r\nURL=http://dms.example/500\r\n"));
+    constexpr int kLinks = 1000;
+    QByteArray html = "<DL>";
+    for (int i = 0; i < kLinks; ++i)
+        html += "<DT><A HREF=\"http://dms.example/" + QByteArray::number(i) + "\">Same</A>";
+    const TBookmarkNode tree = ParseBookmarkHtml(html + "</DL>");
+
+    favorites::TImportResult result = favorites::ImportBookmarkTree(tree, dir.path());
+    EXPECT_EQ(result.links, kLinks);
+    EXPECT_EQ(result.failed, 0);
+    const QMap<QString, QString> made = Shortcuts(dir.path());
+    ASSERT_EQ(made.size(), kLinks);
+    // Each address once; the two that were there kept their names.
+    QStringList addresses = made.values();
+    addresses.removeDuplicates();
+    EXPECT_EQ(addresses.size(), kLinks);
+    EXPECT_EQ(made.value("Same.url"), "http://dms.example/0");
+    EXPECT_EQ(made.value("Same (3).url"), "http://dms.example/500");
+    // The next free names in turn, the gaps first.
+    EXPECT_EQ(made.value("Same (2).url"), "http://dms.example/1");
+    EXPECT_EQ(made.value("Same (4).url"), "http://dms.example/2");
+    EXPECT_EQ(made.value(QStringLiteral("Same (%1).url").arg(kLinks)),
+              QStringLiteral("http://dms.example/%1").arg(kLinks - 1));
+    // No temporary file is left.
+    EXPECT_TRUE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Imported again: everything is already there.
+    result = favorites::ImportBookmarkTree(tree, dir.path());
+    EXPECT_EQ(result.links, kLinks);
+    EXPECT_EQ(Shortcuts(dir.path()), made);
+}
+
+TEST(BookmarkImportTest, AShortcutIsNeverWrittenOverWhateverTakesItsName) {
+    QTemporaryDir dir;
+    // A folder, a file of another kind and a dangling link where the names would go.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Taken.url")));
+    ASSERT_TRUE(testsupport::WriteFile(dir.filePath("Taken (2).url"), "not a shortcut"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("Taken (3).url")));
+    const favorites::TImportResult result = favorites::ImportBookmarkTree(
+        ParseBookmarkHtml("<DL><DT><A HREF=\"http://dms.example/\">Taken</A></DL>"), dir.path());
+    EXPECT_EQ(result.links, 1);
+    EXPECT_TRUE(QFileInfo(dir.filePath("Taken.url")).isDir());
+    EXPECT_EQ(testsupport::ReadFile(dir.filePath("Taken (2).url")), "not a shortcut");
+    EXPECT_TRUE(QFileInfo(dir.filePath("Taken (3).url")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(favorites::ShortcutTarget(dir.filePath("Taken (4).url")), "http://dms.example/");
 }
 
 }  // namespace

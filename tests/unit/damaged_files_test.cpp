@@ -13,11 +13,14 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "blocking/url_blocker.h"
+#include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
 #include "platform/registry/registry_store.h"
@@ -218,6 +221,79 @@ TEST_F(DamagedFilesTest, EveryKindOfFileRefusesWhatIsNotAFileAndSaysSo) {
             }
         }
     }
+}
+
+TEST_F(DamagedFilesTest, ADefaultBlockListThatIsNoFileIsToldAndTheStartGoesOnWithout) {
+    ReportedFailures reports;
+    platform::RegistryStore store(home.configHome() + "/brisklet/registry");
+    TCVOptions options(&store);
+    const QString userList = GetDataFolder(&options) + "block.dat";
+    const std::pair<const char*, QString> places[] = {
+        {"the administrator's defaults",
+         home.systemConfigDir() + "/Marrowby/brisk/DefData/block.dat"},
+        {"the program's defaults", programFolder.path() + "/DefData/block.dat"},
+        {"an older list beside the program", programFolder.path() + "/block.dat"},
+    };
+    for (const auto& [place, path] : places) {
+        for (const Damage damage :
+             {Damage::Pipe, Damage::DeviceLink, Damage::Folder, Damage::Oversize}) {
+            SCOPED_TRACE(std::string(NameOf(damage)) + " as " + place);
+            reports.messages.clear();
+            ASSERT_TRUE(Make(damage, path, platform::kMaxListFileBytes));
+
+            // What the start does before the window: the user's list is prepared and read.
+            QStringList lines{"unset"};
+            bool ok = false;
+            FinishesSoon(path, [&] { lines = LoadBlockFile(&options, &ok); });
+            EXPECT_TRUE(lines.isEmpty());
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(reports.messages.size(), 1) << reports.messages.join('\n').toStdString();
+            EXPECT_TRUE(reports.messages[0].contains(QDir::toNativeSeparators(path)))
+                << reports.messages[0].toStdString();
+            // Nothing was copied, and what was there stays there.
+            EXPECT_FALSE(QFileInfo::exists(userList));
+            EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+        }
+    }
+}
+
+TEST_F(DamagedFilesTest, DefaultFilesCopiedForTheUserAreReadableByAllAndWritableByTheUser) {
+    ReportedFailures reports;
+    // Even where new files would be writable by everyone.
+    const mode_t previousMask = ::umask(0);
+    platform::RegistryStore store(home.configHome() + "/brisklet/registry");
+    TCVOptions options(&store);
+    const QString data = GetDataFolder(&options);
+    const auto seed = [](const QString& path, const QByteArray& bytes) {
+        return testsupport::WriteFile(path, bytes) &&
+               ::chmod(QFile::encodeName(path).constData(), 0666) == 0;
+    };
+    ASSERT_TRUE(seed(home.systemConfigDir() + "/Marrowby/brisk/DefData/block.dat", "ads.test\r\n"));
+    ASSERT_TRUE(seed(programFolder.path() + "/DefData/search.dat", "Web=http://s.test/?q=%s\r\n"));
+    // An older data folder, copied once into a new one; a pipe in it is told and skipped.
+    const QString older = home.path() + "/older";
+    ASSERT_TRUE(seed(older + "/aliases.dat", "a=http://a.test/\r\n"));
+    ASSERT_TRUE(Make(Damage::Pipe, older + "/pipe.dat", 0));
+
+    EXPECT_EQ(LoadBlockFile(&options), QStringList{"ads.test"});
+    EXPECT_EQ(options.LoadSearchEngines(), QStringList{"Web=http://s.test/?q=%s"});
+    FinishesSoon(older + "/pipe.dat",
+                 [&] { CopyTree(older, home.path() + "/newer", "*.dat", false, false); });
+    ::umask(previousMask);
+
+    for (const QString& copy :
+         {data + "block.dat", data + "search.dat", home.path() + "/newer/aliases.dat"}) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(testsupport::LookAt(copy).mode, mode_t(0644));
+    }
+    EXPECT_EQ(testsupport::ReadFile(data + "block.dat"), "ads.test\r\n");
+    EXPECT_EQ(testsupport::ReadFile(home.path() + "/newer/aliases.dat"), "a=http://a.test/\r\n");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/newer/pipe.dat"));
+    ASSERT_EQ(reports.messages.size(), 1) << reports.messages.join('\n').toStdString();
+    EXPECT_TRUE(reports.messages[0].contains(QDir::toNativeSeparators(older + "/pipe.dat")));
 }
 
 TEST_F(DamagedFilesTest, AHiveThatCannotBeUsedIsSetAsideAndTheSettingsSaveAgain) {

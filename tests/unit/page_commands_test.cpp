@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "browser/page_commands.h"
 #include "support/test_env.h"
 
@@ -59,11 +61,35 @@ TEST(PageCommands, MailFileName) {
     EXPECT_FALSE(longName.isEmpty());
 }
 
-TEST(PageCommands, CleanFavoriteTitle) {
-    EXPECT_EQ(pc::CleanFavoriteTitle(QStringLiteral("a/b:c")), QStringLiteral("abc"));
-    EXPECT_EQ(pc::CleanFavoriteTitle(QStringLiteral("\\/:*\"?><|")), QString());
-    EXPECT_EQ(pc::CleanFavoriteTitle(QStringLiteral("Q&A - Parts (new)")),
-              QStringLiteral("Q&A - Parts (new)"));
+TEST(PageCommands, TitlesBecomeNamesThatStayVisibleInTheirFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b:c", "abc"},
+        {"\\/:*\"?><|", ""},
+        {"Q&A - Parts (new)", "Q&A - Parts (new)"},
+        // Titles that would lead elsewhere or hide the file.
+        {"../../tmp/x", "tmpx"},
+        {"..\\..\\x", "x"},
+        {"/etc/passwd", "etcpasswd"},
+        {".bashrc", "bashrc"},
+        {" . .hidden", "hidden"},
+        {"..", ""},
+        {"...", ""},
+        {"x/../..", "x...."},
+        {"Parts.v2.", "Parts.v2."},
+        // Control characters have no place in a name.
+        {"line\nbreak\ttab", "line break tab"},
+        {"\r\n.x", "x"},
+        {"\x7f\x01.x", "x"},
+    };
+    for (const auto& [title, name] : cases) {
+        const QString made = pc::CleanFavoriteTitle(QString::fromUtf8(title));
+        EXPECT_EQ(made, QString::fromUtf8(name)) << title;
+        EXPECT_FALSE(made.startsWith(u'.')) << title;
+    }
+    // A huge title gives a name a file system can hold, at once.
+    const QString huge = pc::CleanFavoriteTitle(QString(1 << 20, QChar(0xE9)));
+    EXPECT_FALSE(huge.isEmpty());
+    EXPECT_LE(huge.toUtf8().size(), 200);
 }
 
 TEST(PageCommands, TextSizeIsClampedToTheFiveSteps) {

@@ -1,5 +1,6 @@
 #include "platform/shell/recursive_watcher.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,8 +97,72 @@ TEST_F(RecursiveWatcherTest, AFolderMadeLaterIsWatchedToo) {
     spy.clear();
     ASSERT_TRUE(WriteFile(Path("Later/Inner/v.kgp"), "x"));
     EXPECT_TRUE(spy.wait(kTimeoutMs));
-    EXPECT_TRUE(
-        watcher.WatchedPaths().contains(QFileInfo(Path("Later/Inner/v.kgp")).absoluteFilePath()));
+}
+
+TEST_F(RecursiveWatcherTest, OnlyFoldersAreWatchedYetEveryFileInsideIsFollowed) {
+    // Many files, few folders: one watch per folder, none per file.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(
+            WriteFile(Path(QStringLiteral("Sub/many%1.url").arg(i)), "[InternetShortcut]\n"));
+    RecursiveWatcher watcher;
+    ASSERT_TRUE(watcher.Start(dir_.path()));
+    QStringList watched = watcher.WatchedPaths();
+    watched.sort();
+    const QString root = QDir(dir_.path()).absolutePath();
+    EXPECT_EQ(watched, QStringList({root, root + "/Sub", root + "/Sub/Deep"}));
+
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        // The favorites menu shows a shortcut's address and picture: an edit in place counts.
+        {"an address edited in place",
+         [&] {
+             QFile file(Path("Sub/many7.url"));
+             return file.open(QIODevice::ReadWrite) && file.seek(file.size()) &&
+                    file.write("URL=http://changed/\n") > 0;
+         }},
+        {"a file's time changed",
+         [&] {
+             QFile file(Path("Sub/Deep/c.kgp"));
+             return file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                     QFileDevice::FileModificationTime);
+         }},
+        {"a file in a renamed folder",
+         [&] {
+             return QDir().rename(Path("Sub"), Path("Renamed")) &&
+                    WriteFile(Path("Renamed/Deep/after.kgp"), "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy spy(&watcher, &RecursiveWatcher::changed);
+        ASSERT_TRUE(c.change());
+        EXPECT_TRUE(spy.wait(kTimeoutMs));
+    }
+    // The renamed folders are watched under their new names, the old ones are not.
+    watched = watcher.WatchedPaths();
+    watched.sort();
+    EXPECT_EQ(watched, QStringList({root, root + "/Renamed", root + "/Renamed/Deep"}));
+    QSignalSpy spy(&watcher, &RecursiveWatcher::changed);
+    ASSERT_TRUE(WriteFile(Path("Renamed/Deep/later.kgp"), "x"));
+    EXPECT_TRUE(spy.wait(kTimeoutMs));
+}
+
+TEST_F(RecursiveWatcherTest, HiddenEntriesAreNeitherWatchedNorReported) {
+    ASSERT_TRUE(QDir().mkpath(Path(".icons")));
+    RecursiveWatcher watcher;
+    ASSERT_TRUE(watcher.Start(dir_.path()));
+    EXPECT_FALSE(watcher.WatchedPaths().contains(QDir(Path(".icons")).absolutePath()));
+    QSignalSpy spy(&watcher, &RecursiveWatcher::changed);
+    ASSERT_TRUE(WriteFile(Path(".icons/a.png"), "x"));
+    ASSERT_TRUE(WriteFile(Path("Sub/.hidden.url"), "x"));
+    EXPECT_FALSE(spy.wait(watcher.QuietMs() * 3));
+    // A visible entry still is.
+    ASSERT_TRUE(WriteFile(Path("Sub/shown.url"), "x"));
+    EXPECT_TRUE(spy.wait(kTimeoutMs));
 }
 
 TEST_F(RecursiveWatcherTest, ABurstOfChangesIsReportedOnce) {

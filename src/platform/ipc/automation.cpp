@@ -1,5 +1,6 @@
 #include "platform/ipc/automation.h"
 
+#include "platform/ipc/handover.h"
 #include "platform/system/atomic_file.h"
 
 #include <QDBusConnectionInterface>
@@ -35,6 +36,13 @@ constexpr char kIntrospection[] =
     "    </method>\n"
     "    <property name=\"Hwnd\" type=\"i\" access=\"read\"/>\n"
     "  </interface>\n";
+
+// Whether `text` is no longer in UTF-8 than the hand-over socket takes. The length in UTF-16
+// units is never more than the UTF-8 one, so a long text is refused without converting it.
+bool FitsHandOver(const QString& text) {
+    if (text.size() > qsizetype(kHandOverMaxText)) return false;
+    return text.toUtf8().size() <= qsizetype(kHandOverMaxText);
+}
 
 }  // namespace
 
@@ -162,9 +170,18 @@ private:
             return true;
         }
         const QList<QVariant> args = message.arguments();
+        const QString location = args.at(0).toString();
+        if (!FitsHandOver(location)) {
+            // As long as the hand-over socket takes, and no longer: a longer text is no
+            // address or path anybody could mean, and reading it as one stalls the window.
+            connection.send(message.createErrorReply(
+                QDBusError::LimitsExceeded,
+                QStringLiteral("The location is longer than %1 bytes").arg(kHandOverMaxText)));
+            return true;
+        }
         if (AutomationTarget* target = service_->target()) {
             try {
-                target->openHandedOver(args.at(0).toString(), args.at(1).toBool());
+                target->openHandedOver(location, args.at(1).toBool());
             } catch (...) {
                 // Open reports no failures.
             }

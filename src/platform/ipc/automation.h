@@ -29,7 +29,9 @@ namespace platform {
 //
 // Calls are served on the user-interface thread, so the window is read and changed without
 // locks. A failure while the title or address is read answers with the D-Bus error
-// org.freedesktop.DBus.Error.Failed; Open and Hwnd never fail.
+// org.freedesktop.DBus.Error.Failed. Open refuses a Location longer in UTF-8 than the
+// hand-over socket takes (kHandOverMaxText bytes) with org.freedesktop.DBus.Error.
+// LimitsExceeded and opens nothing; otherwise Open and Hwnd never fail.
 
 inline constexpr char kAutomationService[] = "Corvane.CorvaneApp";
 inline constexpr char kAutomationPath[] = "/CorvaneApp";

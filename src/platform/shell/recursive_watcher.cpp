@@ -2,19 +2,28 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// Hidden entries are never shown in the menus built from a watched tree, and the temporary
-// files of atomic writes are hidden: watching them would only add noise.
-constexpr QDir::Filters kEntries = QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot;
+// What a folder's watch reports: entries made, removed and renamed in it, files in it written,
+// closed after writing or given other times or modes, and the folder itself going away.
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                   IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                   IN_ONLYDIR | IN_EXCL_UNLINK;
 
-bool IsFolderToDescend(const QFileInfo& info) {
-    return info.isDir() && !info.isSymLink();
-}
+// The folders below a folder that are walked and watched: hidden ones and links are left.
+constexpr QDir::Filters kSubfolders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
 
 }  // namespace
 
@@ -23,130 +32,150 @@ RecursiveWatcher::RecursiveWatcher(QObject* parent) : QObject(parent) {
     quiet_.setInterval(kDefaultQuietMs);
     connect(&quiet_, &QTimer::timeout, this, [this] {
         if (!running_) return;
-        // Anything the quick additions missed (entries made inside a folder before it was
-        // watched, watches the system dropped) is put right before the change is reported.
+        // Anything the quick additions missed (folders made inside a folder before it was
+        // watched, folders moved out of the tree, watches the system dropped) is put right
+        // before the change is reported.
         Rescan();
         emit changed();
     });
 }
 
-RecursiveWatcher::~RecursiveWatcher() = default;
+RecursiveWatcher::~RecursiveWatcher() {
+    Stop();
+}
 
 bool RecursiveWatcher::Start(const QString& folder) {
     Stop();
     const QFileInfo root(folder);
     if (folder.isEmpty() || !root.isDir()) return false;
+    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ < 0) return false;
     folder_ = QDir(root.absoluteFilePath()).absolutePath();
-    watcher_ = new QFileSystemWatcher(this);
-    if (!watcher_->addPath(folder_)) {
-        delete watcher_;
-        watcher_ = nullptr;
-        folder_.clear();
+    // The folder itself may be a link to the real one; nothing below it is followed.
+    if (!AddWatch(folder_, true)) {
+        Stop();
         return false;
     }
-    watched_.insert(folder_);
+    notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &RecursiveWatcher::ReadEvents);
     running_ = true;
-    Rescan();
-
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
-        // New folders are watched at once, so changes made inside them right away are seen.
-        const QFileInfo dir(path);
-        if (!dir.isDir()) {
-            watched_.remove(path);
-        } else {
-            QDirIterator it(path, kEntries);
-            while (it.hasNext()) {
-                it.next();
-                const QFileInfo entry = it.fileInfo();
-                const QString entryPath = entry.absoluteFilePath();
-                if (watched_.contains(entryPath)) continue;
-                if (IsFolderToDescend(entry) || entry.isFile()) {
-                    if (watcher_->addPath(entryPath)) watched_.insert(entryPath);
-                }
-            }
-        }
-        Touched();
-    });
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
-        // A file replaced by a rename loses its watch; the new file at the same place gets one.
-        if (QFileInfo(path).isFile()) {
-            if (!watcher_->files().contains(path) && watcher_->addPath(path)) watched_.insert(path);
-        } else {
-            watched_.remove(path);
-        }
-        Touched();
-    });
+    WatchTree(folder_);
     return true;
 }
 
 void RecursiveWatcher::Stop() {
     running_ = false;
     quiet_.stop();
-    if (watcher_) {
-        watcher_->disconnect(this);
-        delete watcher_;
-        watcher_ = nullptr;
-    }
-    watched_.clear();
+    delete notifier_;
+    notifier_ = nullptr;
+    if (inotify_ >= 0) ::close(inotify_);  // drops every watch with it
+    inotify_ = -1;
+    folderOfWatch_.clear();
+    watchOfFolder_.clear();
     folder_.clear();
 }
 
 QStringList RecursiveWatcher::WatchedPaths() const {
-    if (!watcher_) return {};
-    return watcher_->directories() + watcher_->files();
+    return watchOfFolder_.keys();
 }
 
 void RecursiveWatcher::Touched() {
     if (running_) quiet_.start();
 }
 
-QSet<QString> RecursiveWatcher::CurrentPaths() const {
-    QSet<QString> paths;
-    paths.insert(folder_);
-    // Walks folder by folder so that symbolic links to folders are listed but not entered.
-    QStringList pending{folder_};
+bool RecursiveWatcher::AddWatch(const QString& folder, bool followLink) {
+    const uint32_t mask = kFolderEvents | (followLink ? 0u : uint32_t(IN_DONT_FOLLOW));
+    const int watch = ::inotify_add_watch(inotify_, QFile::encodeName(folder).constData(), mask);
+    if (watch < 0) return false;
+    // The same folder seen under a new name (it was renamed): the system gives its watch again.
+    const auto known = folderOfWatch_.constFind(watch);
+    if (known != folderOfWatch_.cend() && *known != folder) watchOfFolder_.remove(*known);
+    folderOfWatch_.insert(watch, folder);
+    watchOfFolder_.insert(folder, watch);
+    return true;
+}
+
+QSet<QString> RecursiveWatcher::CurrentFolders(const QString& top) const {
+    QSet<QString> folders;
+    if (!QFileInfo(top).isDir()) return folders;
+    folders.insert(top);
+    // Folder by folder, so that links to folders are listed but not entered. Only folders are
+    // asked for: the files of a large folder are passed over without being looked at.
+    QStringList pending{top};
     while (!pending.isEmpty()) {
         const QString dir = pending.takeLast();
-        QDirIterator it(dir, kEntries);
+        QDirIterator it(dir, kSubfolders);
         while (it.hasNext()) {
-            it.next();
-            const QFileInfo entry = it.fileInfo();
-            if (IsFolderToDescend(entry)) {
-                paths.insert(entry.absoluteFilePath());
-                pending.append(entry.absoluteFilePath());
-            } else if (entry.isFile()) {
-                paths.insert(entry.absoluteFilePath());
-            }
+            const QString path = it.next();
+            folders.insert(path);
+            pending.append(path);
         }
     }
-    return paths;
+    return folders;
+}
+
+void RecursiveWatcher::WatchTree(const QString& folder) {
+    for (const QString& path : CurrentFolders(folder)) {
+        if (!watchOfFolder_.contains(path)) AddWatch(path, path == folder_);
+    }
 }
 
 void RecursiveWatcher::Rescan() {
-    if (!watcher_) return;
-    const QSet<QString> now = CurrentPaths();
-    QStringList gone;
-    for (const QString& path : std::as_const(watched_)) {
-        if (!now.contains(path)) gone.append(path);
-    }
-    for (const QString& path : gone) {
-        watched_.remove(path);
-        watcher_->removePath(path);
-    }
-    // Paths the system stopped watching (a replaced file) are added again too.
-    const QStringList active = watcher_->directories() + watcher_->files();
-    const QSet<QString> activeSet(active.begin(), active.end());
-    QStringList toAdd;
+    if (inotify_ < 0) return;
+    const QSet<QString> now = CurrentFolders(folder_);
     for (const QString& path : now) {
-        if (!activeSet.contains(path)) toAdd.append(path);
+        if (!watchOfFolder_.contains(path)) AddWatch(path, path == folder_);
     }
-    if (!toAdd.isEmpty()) {
-        const QStringList failedList = watcher_->addPaths(toAdd);
-        const QSet<QString> failed(failedList.begin(), failedList.end());
-        for (const QString& path : toAdd) {
-            if (!failed.contains(path)) watched_.insert(path);
+    // Folders that went, or that moved out of the tree, are no longer watched.
+    QList<int> gone;
+    for (auto it = watchOfFolder_.cbegin(); it != watchOfFolder_.cend(); ++it) {
+        if (!now.contains(it.key())) gone.append(it.value());
+    }
+    for (const int watch : gone) {
+        ::inotify_rm_watch(inotify_, watch);
+        watchOfFolder_.remove(folderOfWatch_.take(watch));
+    }
+}
+
+void RecursiveWatcher::ReadEvents() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    bool relevant = false;
+    for (;;) {
+        const ssize_t got = ::read(inotify_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // EAGAIN: all read
+        for (ssize_t at = 0; at < got;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* rawName = buffer + at + sizeof event;
+            at += ssize_t(sizeof event + event.len);
+            if (event.mask & IN_Q_OVERFLOW) {
+                // Events were lost: the rescan at the quiet moment finds what changed.
+                relevant = true;
+                continue;
+            }
+            if (event.mask & IN_IGNORED) {
+                // The watch is gone (its folder was removed, or it was taken off).
+                const auto known = folderOfWatch_.constFind(event.wd);
+                if (known != folderOfWatch_.cend()) {
+                    if (watchOfFolder_.value(*known, -1) == event.wd) watchOfFolder_.remove(*known);
+                    folderOfWatch_.erase(known);
+                }
+                continue;
+            }
+            const QString name = event.len ? QFile::decodeName(QByteArray(
+                                                 rawName, qsizetype(::strnlen(rawName, event.len))))
+                                           : QString();
+            if (name.startsWith(u'.')) continue;
+            relevant = true;
+            // A folder made or moved in is watched at once, so that what is made in it right
+            // away is seen.
+            if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) &&
+                folderOfWatch_.contains(event.wd))
+                WatchTree(folderOfWatch_.value(event.wd) + u'/' + name);
         }
     }
+    if (relevant) Touched();
 }
 
 }  // namespace platform
