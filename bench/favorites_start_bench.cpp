@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/window_features.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -82,14 +83,16 @@ void BM_WindowStartWithFavorites(benchmark::State& state) {
     platform::ScopedEngineCreator engines(
         [](QObject* parent) { return new platform::ScriptedBrowser(parent); });
     for (auto _ : state) {
+        InstallAppFeatures();
         auto window = std::make_unique<TfrmMain>();
         window->show();
         QElapsedTimer limit;
         limit.start();
-        while (!window->Favorites()->UpToDate() && limit.elapsed() < 30 * 60 * 1000)
+        while (!AppFeatures(*window).Favorites()->UpToDate() && limit.elapsed() < 30 * 60 * 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         state.PauseTiming();
-        if (!window->Favorites()->UpToDate()) state.SkipWithError("the menu was never built");
+        if (!AppFeatures(*window).Favorites()->UpToDate())
+            state.SkipWithError("the menu was never built");
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
