@@ -24,14 +24,13 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/engine/engine_settings.h"
+#include "platform/engine/hidden_view_image.h"
 #include "platform/engine/opener_check.h"
 #include "platform/engine/page_scripts.h"
 #include "platform/engine/script_dialog_channel.h"
@@ -55,172 +54,6 @@ WebEngineBrowser::UnloadQuestion& unloadQuestionStore() {
 
 // Script names the engine reports as the source of what the program's own scripts log.
 constexpr char kOwnScriptSourcePrefix[] = "userscript:brisklet-";
-
-constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
-
-// window.external for page script: exactly the four calls, whatever their letter case. Each call
-// only raises a DOM event; the isolated world below carries it to the program. References are
-// taken before the page's own scripts run, so a page cannot bend them later.
-const char kExternalObjectScript[] = R"JS(
-(function () {
-  'use strict';
-  var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
-  var indexOf = Array.prototype.indexOf;
-  var toLower = String.prototype.toLowerCase;
-  var dispatch = EventTarget.prototype.dispatchEvent;
-  var EventCtor = Event;
-  var doc = document;
-  function known(prop) {
-    return typeof prop === 'string' && indexOf.call(names, toLower.call(prop)) >= 0;
-  }
-  var external = new Proxy(Object.create(null), {
-    get: function (target, prop) {
-      if (!known(prop)) return undefined;
-      var name = toLower.call(prop);
-      return function () { dispatch.call(doc, new EventCtor('brisklet-external-' + name)); };
-    },
-    has: function (target, prop) { return known(prop); },
-    set: function () { return true; },
-    defineProperty: function () { return false; },
-    deleteProperty: function () { return false; }
-  });
-  try {
-    Object.defineProperty(window, 'external', {
-      get: function () { return external; }, set: function () {},
-      configurable: false, enumerable: true });
-  } catch (e) {}
-})();
-)JS";
-
-// A page not of the DMS host gets no window without a user's gesture: the engine refuses it before
-// anything is made for it, and window.open returns null. The page is not told, so its main world
-// raises a DOM event for each such null, for the isolated world below to count. A page can hide
-// its refusals from the count or add some of its own; it can never get a window this way.
-const char kWindowOpenWatchScript[] = R"JS(
-(function () {
-  'use strict';
-  var open = window.open;
-  if (typeof open !== 'function') return;
-  var apply = Reflect.apply;
-  var dispatch = EventTarget.prototype.dispatchEvent;
-  var EventCtor = Event;
-  var doc = document;
-  var self = window;
-  var activation = navigator.userActivation;
-  var described = typeof UserActivation === 'function' &&
-      Object.getOwnPropertyDescriptor(UserActivation.prototype, 'isActive');
-  var isActive = described && described.get;
-  function openWindow() {
-    // The user's activation is used up by the first window it opens.
-    var active = !activation || !isActive || apply(isActive, activation, []);
-    var opened = apply(open, this == null ? self : this, arguments);
-    if (!opened && !active) dispatch.call(doc, new EventCtor('brisklet-window-refused'));
-    return opened;
-  }
-  try {
-    Object.defineProperty(openWindow, 'name', {value: 'open'});
-    self.open = openWindow;
-  } catch (e) {}
-})();
-)JS";
-
-// The isolated half: hears the events above and the focus changes, and reports them over the
-// web channel with the address of the document they came from. Refused windows are reported as
-// a count, at most four reports a second, however many windows the page asks for.
-//
-// One transport serves every document the frame shows in turn, so an answer to a report of the
-// previous document can arrive after the next one has set up its channel (a navigation crossing
-// reports in flight). The channel library takes any answer as one of its own and fails on it.
-// So every message goes out with an id that carries this document's own mark, the program echoes
-// it back, and answers without the mark, or for no call of this channel, are dropped here.
-const char kBridgeScript[] = R"JS(
-(function () {
-  'use strict';
-  if (window.briskletBridgeStarted) return;
-  window.briskletBridgeStarted = true;
-  var names = ['nextnewexternal', 'nextnewpopup', 'userloggedon', 'userloggedoff'];
-  var bridge = null;
-  var queue = [];
-  function ignore() {}
-  function send(name) {
-    if (bridge) bridge.call(name, location.href, ignore);
-    else queue.push([name, location.href]);
-  }
-  names.forEach(function (name) {
-    document.addEventListener('brisklet-external-' + name, function () { send(name); }, true);
-  });
-  var refused = 0;
-  var refusedPending = false;
-  var lastRefusedReport = 0;
-  function reportRefused() {
-    refusedPending = false;
-    if (!bridge || !refused) return;
-    lastRefusedReport = Date.now();
-    bridge.windowsRefused(refused, location.href, ignore);
-    refused = 0;
-  }
-  // Reported once the page's task is over (a timer may not run for a while in a page nobody
-  // sees), or, soon after a report, once the quarter second has passed.
-  function scheduleRefused() {
-    if (refusedPending || !bridge || !refused) return;
-    refusedPending = true;
-    var wait = lastRefusedReport + 250 - Date.now();
-    if (wait <= 0) Promise.resolve().then(reportRefused);
-    else setTimeout(reportRefused, wait);
-  }
-  document.addEventListener('brisklet-window-refused', function () {
-    ++refused;
-    scheduleRefused();
-  }, true);
-  function reportFocus() {
-    if (!bridge) return;
-    var el = document.activeElement;
-    var design = String(document.designMode || '').toLowerCase() === 'on';
-    var tag = el && el.tagName ? String(el.tagName).toUpperCase() : '';
-    bridge.focus(tag, design || !!(el && el.isContentEditable), design, ignore);
-  }
-  document.addEventListener('focusin', reportFocus, true);
-  document.addEventListener('focusout', function () { setTimeout(reportFocus, 0); }, true);
-  var mark = 'brisklet-' + Math.random().toString(36).slice(2) + Date.now().toString(36) + ':';
-  var has = Object.prototype.hasOwnProperty;
-  function connect() {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 0); return; }
-    var wire = qt.webChannelTransport;
-    var channel = null;
-    var own = {
-      onmessage: null,
-      send: function (text) {
-        var message = typeof text === 'string' ? JSON.parse(text) : text;
-        if (message && has.call(message, 'id')) message.id = mark + message.id;
-        wire.send(JSON.stringify(message));
-      }
-    };
-    wire.onmessage = function (event) {
-      try {
-        var message = typeof event.data === 'string' ? JSON.parse(event.data) : event.data;
-        if (!message || typeof message !== 'object') return;
-        if (has.call(message, 'id')) {
-          var id = message.id;
-          if (typeof id !== 'string' || id.indexOf(mark) !== 0) return;
-          id = Number(id.slice(mark.length));
-          if (!channel || !has.call(channel.execCallbacks, id)) return;
-          message.id = id;
-        }
-        if (own.onmessage) own.onmessage({data: message});
-      } catch (e) {}
-    };
-    channel = new QWebChannel(own, function (ready) {
-      var object = ready.objects.briskletBridge;
-      if (!object) return;
-      bridge = object;
-      queue.splice(0).forEach(function (c) { bridge.call(c[0], c[1], ignore); });
-      scheduleRefused();
-      reportFocus();
-    });
-  }
-  connect();
-})();
-)JS";
 
 }  // namespace
 
@@ -306,77 +139,6 @@ private:
     WebEngineBrowser* browser_;
 };
 
-// The widget that shows a page draws it, with the software scene graph, into an image of its own
-// the size of the page (about 4 MB at 1280x1024) and keeps that image for as long as it lives,
-// shown or not. A hidden view (a background tab, a minimised window) draws nothing, so the image
-// is let go when the widget is hidden and made again, to be drawn whole, when it is shown. The
-// page, its state and its forms are not touched. With OpenGL the widget keeps a framebuffer
-// object instead, which is left alone.
-class HiddenViewImageRelease : public QObject {
-public:
-    explicit HiddenViewImageRelease(QWidget* view) : QObject(view) {
-        view->installEventFilter(this);
-        for (QObject* child : view->children()) child->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent()) {
-            // The engine gives the view a new drawing widget when the page moves to another
-            // renderer. It is not whole yet when it arrives: what it is shows at its events.
-            if (event->type() == QEvent::ChildAdded)
-                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
-            return false;
-        }
-        auto* widget = qobject_cast<QQuickWidget*>(watched);
-        if (!widget || !DrawsInSoftware(widget)) return false;
-        switch (event->type()) {
-            case QEvent::Hide:
-                QMetaObject::invokeMethod(watched, "destroyFramebufferObject");
-                watched->setProperty(kReleased, true);
-                TrimHeapSoon();
-                break;
-            case QEvent::Resize:
-                // A resize makes the image again by itself.
-                if (!static_cast<QResizeEvent*>(event)->size().isEmpty())
-                    watched->setProperty(kReleased, false);
-                break;
-            case QEvent::Show:
-                if (watched->property(kReleased).toBool()) {
-                    QMetaObject::invokeMethod(watched, "createFramebufferObject");
-                    watched->setProperty(kReleased, false);
-                }
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    // Once a block that size has been freed, the allocator takes later ones from its heap, where
-    // a freed image stays the program's until the heap is trimmed: trimmed shortly after, once
-    // for several views hidden together.
-    static void TrimHeapSoon() {
-        static QPointer<QTimer> timer;
-        if (!timer) {
-            timer = new QTimer(QCoreApplication::instance());
-            timer->setSingleShot(true);
-            timer->setInterval(kTrimDelayMs);
-            QObject::connect(timer, &QTimer::timeout, [] { ::malloc_trim(0); });
-        }
-        timer->start();
-    }
-
-    static bool DrawsInSoftware(QQuickWidget* widget) {
-        const QSGRendererInterface* renderer = widget->quickWindow()->rendererInterface();
-        return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
-    }
-
-    static constexpr char kReleased[] = "brisklet.imageReleased";
-    static constexpr int kTrimDelayMs = 1000;
-};
-
 class EngineView : public QWebEngineView {
 public:
     explicit EngineView(WebEngineBrowser* browser) : browser_(browser) {}
@@ -439,7 +201,7 @@ void WebEngineBrowser::setUnloadQuestion(UnloadQuestion question) {
 WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
     page_ = new EnginePage(sharedProfile(), this);
     view_ = new EngineView(this);
-    new HiddenViewImageRelease(view_);
+    ReleaseImageWhileHidden(view_);
     new UserGestureWatch(view_);
     view_->setPage(page_);
     AttachEnginePage(page_);
@@ -453,19 +215,19 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : BrowserEngine(parent) {
 
     // The external object in the page's own world, before any of its scripts; main frame only.
     AddDocumentScript(page_, QStringLiteral("brisklet-external"),
-                      QString::fromLatin1(kExternalObjectScript), QWebEngineScript::MainWorld,
-                      false);
+                      PageScriptResource(QStringLiteral("external_object.js")),
+                      QWebEngineScript::MainWorld, false);
 
     AddDocumentScript(page_, QStringLiteral("brisklet-windows"),
-                      QString::fromLatin1(kWindowOpenWatchScript), QWebEngineScript::MainWorld,
-                      false);
+                      PageScriptResource(QStringLiteral("window_open_watch.js")),
+                      QWebEngineScript::MainWorld, false);
     // Until the page shows an address, windows asked for without a gesture reach the program,
     // which refuses them unless they come from the DMS: a DMS page that opens a window as soon as
     // it arrives in a new tab keeps it, even before the engine has heard whose page it is.
     allowUnrequestedWindows(true);
 
     AddDocumentScript(page_, QStringLiteral("brisklet-bridge"),
-                      webChannelLibrary() + QString::fromLatin1(kBridgeScript),
+                      webChannelLibrary() + PageScriptResource(QStringLiteral("bridge.js")),
                       QWebEngineScript::ApplicationWorld, false);
 
     // alert, confirm and prompt in every frame ask the program without holding it up; their
@@ -622,129 +384,6 @@ bool WebEngineBrowser::goHistory(int delta) {
     if (delta == 0 || target < 0 || target >= history->count()) return false;
     history->goToItem(history->itemAt(target));
     return true;
-}
-
-void WebEngineBrowser::setTextSize(int level) {
-    if (!hasDocument_ || level < 0 || level > 4) return;
-    textSize_ = level;
-    page_->setZoomFactor(kZoomSteps[textSize_]);
-}
-
-void WebEngineBrowser::editCommand(EditCommand command) {
-    switch (command) {
-        case EditCommand::SelectAll:
-            page_->triggerAction(QWebEnginePage::SelectAll);
-            break;
-        case EditCommand::Copy:
-            page_->triggerAction(QWebEnginePage::Copy);
-            break;
-        case EditCommand::Cut:
-            page_->triggerAction(QWebEnginePage::Cut);
-            break;
-        case EditCommand::Paste:
-            page_->triggerAction(QWebEnginePage::Paste);
-            break;
-        case EditCommand::Undo:
-            page_->triggerAction(QWebEnginePage::Undo);
-            break;
-        case EditCommand::Redo:
-            page_->triggerAction(QWebEnginePage::Redo);
-            break;
-    }
-}
-
-bool WebEngineBrowser::isEditCommandEnabled(EditCommand command) const {
-    QWebEnginePage::WebAction action = QWebEnginePage::SelectAll;
-    switch (command) {
-        case EditCommand::SelectAll:
-            action = QWebEnginePage::SelectAll;
-            break;
-        case EditCommand::Copy:
-            action = QWebEnginePage::Copy;
-            break;
-        case EditCommand::Cut:
-            action = QWebEnginePage::Cut;
-            break;
-        case EditCommand::Paste:
-            action = QWebEnginePage::Paste;
-            break;
-        case EditCommand::Undo:
-            action = QWebEnginePage::Undo;
-            break;
-        case EditCommand::Redo:
-            action = QWebEnginePage::Redo;
-            break;
-    }
-    return hasDocument_ && page_->action(action)->isEnabled();
-}
-
-void WebEngineBrowser::print(QPrinter* printer, std::function<void(bool ok)> done) {
-    if (!view_ || !printer) {
-        if (done) done(false);
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(view_, &QWebEngineView::printFinished, this,
-                          [connection, done = std::move(done)](bool ok) {
-                              QObject::disconnect(*connection);
-                              if (done) done(ok);
-                          });
-    view_->print(printer);
-}
-
-void WebEngineBrowser::savePage(const QString& path, std::function<void(bool ok)> done) {
-    if (!hasDocument_) {
-        if (done) done(false);
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        sharedProfile(), &QWebEngineProfile::downloadRequested, this,
-        [this, connection, done = std::move(done)](QWebEngineDownloadRequest* download) {
-            if (download->page() != page_ || !download->isSavePageDownload()) return;
-            QObject::disconnect(*connection);
-            if (download->state() == QWebEngineDownloadRequest::DownloadRequested)
-                download->accept();
-            connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this,
-                    [download, done] {
-                        if (done && download->isFinished())
-                            done(download->state() == QWebEngineDownloadRequest::DownloadCompleted);
-                    });
-        });
-    page_->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
-}
-
-void WebEngineBrowser::findText(const QString& text, bool backward, bool caseSensitive,
-                                std::function<void(bool found)> found) {
-    QWebEnginePage::FindFlags flags;
-    if (backward) flags |= QWebEnginePage::FindBackward;
-    if (caseSensitive) flags |= QWebEnginePage::FindCaseSensitively;
-    page_->findText(text, flags,
-                    [found = std::move(found)](const QWebEngineFindTextResult& result) {
-                        if (found) found(result.numberOfMatches() > 0);
-                    });
-}
-
-void WebEngineBrowser::viewSource() {
-    if (hasDocument_) page_->triggerAction(QWebEnginePage::ViewSource);
-}
-
-void WebEngineBrowser::toHtml(std::function<void(const QString& html)> result) const {
-    page_->toHtml([result = std::move(result)](const QString& html) {
-        if (result) result(html);
-    });
-}
-
-void WebEngineBrowser::setHtml(const QString& html, const QUrl& baseUrl) {
-    page_->setHtml(html, baseUrl);
-}
-
-void WebEngineBrowser::openContextLinkInNewWindow() {
-    page_->triggerAction(QWebEnginePage::OpenLinkInNewWindow);
-}
-
-void WebEngineBrowser::setScrollBarsVisible(bool visible) {
-    page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
 }
 
 void WebEngineBrowser::requestClose() {

@@ -18,6 +18,9 @@ class QWebEngineUrlRequestJob;
 
 namespace platform {
 
+// The page zoom of each text size, smallest to largest.
+inline constexpr qreal kZoomSteps[] = {0.75, 0.9, 1.0, 1.2, 1.5};
+
 class EnginePage;
 class ExternalBridge;
 class OpenerCheck;
