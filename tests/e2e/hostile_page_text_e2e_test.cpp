@@ -92,22 +92,6 @@ protected:
               document.title = 'Pong';
             </script></body></html>)html");
     }
-
-    QString foreign(const QString& path) const {
-        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
-    }
-    TTabManager* OpenWindowOnDms() {
-        window_ = std::make_unique<TfrmMain>();
-        window_->resize(900, 700);
-        window_->show();
-        TTabManager* tabs = window_->Tabs();
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
-        }();
-        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete);
-        return tabs;
-    }
 };
 
 // The page's console.error names a local file as a picture and links to another; the FIFO in

@@ -83,22 +83,6 @@ protected:
             </script></body></html>)html");
         options_->SetBool(TCVBoolOption::PopupKeeperNotify, false);
     }
-
-    QString foreign(const char* path) const {
-        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
-    }
-    TTabManager* OpenWindowOnDms() {
-        window_ = std::make_unique<TfrmMain>();
-        window_->resize(900, 700);
-        window_->show();
-        TTabManager* tabs = window_->Tabs();
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
-        }();
-        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete);
-        return tabs;
-    }
 };
 
 TEST_F(HostilePagesE2eTest, AForeignPagesStormOpensAWindowOnlyForTheUsersClick) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "platform/shell/shell_folders.h"
 #include "support/fixture_server.h"
 #include "support/test_env.h"
+#include "tabs/browser_tab.h"
+#include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
 namespace e2etest {
@@ -51,6 +54,23 @@ protected:
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server_.port()); }
     QString page(const char* path) const {
         return QStringLiteral("http://") + host() + QString::fromLatin1(path);
+    }
+    // The same server under another name: a site that is not the DMS.
+    QString foreign(const QString& path) const {
+        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
+    }
+    // Makes and shows the window, and waits until its home tab has shown the DMS.
+    TTabManager* OpenWindowOnDms() {
+        window_ = std::make_unique<TfrmMain>();
+        window_->resize(900, 700);
+        window_->show();
+        TTabManager* tabs = window_->Tabs();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete, 30000);
+        }();
+        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete);
+        return tabs;
     }
 
     testsupport::ScopedTestHome home_;
