@@ -78,13 +78,15 @@ void WebEngineBrowser::awaitOpener() {
     openerCheck_->arm([this](const QUrl& initiator) { return judgeOpener(initiator); });
 }
 
-bool WebEngineBrowser::deferFirstNavigation(const QUrl& url) {
-    // A blob or filesystem address belongs to the document of its inner origin that made it,
-    // and may be loaded without any request: that origin answers for it.
+bool WebEngineBrowser::deferFirstNavigation(const QUrl& url, int type) {
+    // An address the program loads itself is no frame's. A blob or filesystem address belongs
+    // to the document of its inner origin that made it, and may be loaded without any request:
+    // that origin answers for it.
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem")) {
+    const bool blob = scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem");
+    if (type == QWebEnginePage::NavigationTypeTyped || blob) {
         openerCheck_->disarm();
-        if (!isDmsPage(QUrl(url.path()))) {
+        if (blob && !isDmsPage(QUrl(url.path()))) {
             refuseWindow();
             return false;
         }
@@ -104,7 +106,8 @@ bool WebEngineBrowser::deferFirstNavigation(const QUrl& url) {
 bool WebEngineBrowser::judgeOpener(const QUrl& initiator) {
     ++openerRound_;
     const QUrl url = std::exchange(awaitedUrl_, QUrl());
-    // DMS pages may open windows by themselves; a frame of any other origin inside one may not.
+    // DMS pages may open windows by themselves; a frame of any other origin inside one may not,
+    // nor one whose origin is opaque (a sandboxed frame: the engine names no initiator then).
     if (!isDmsPage(initiator)) {
         refuseWindow();
         return false;
