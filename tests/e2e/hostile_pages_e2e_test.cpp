@@ -230,28 +230,52 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
 }
 
 // The engine lets a DMS page open windows by itself for all of its frames at once: a frame of
-// another site inside it gets no window without the user's click, and its attempt is counted,
-// while the DMS page itself still opens its own.
+// another site inside it, or a sandboxed one (whose origin is no site's), gets no window without
+// the user's click, and its attempt is counted, while the DMS page itself still opens its own.
 TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
-    server_.serve("/frame-opens", R"html(<html><body><script>
+    // The frame asks for a window with an address, or for a blank one it writes into.
+    const QString opens = QStringLiteral(R"html(<html><body><script>
           window.addEventListener('load', function () {
-            window.open('/child?frame', '_blank');
+            if (location.search === '?blank')
+              window.open('about:blank', '_blank').document.write('<p>written</p>');
+            else
+              window.open('/child?frame', '_blank');
             parent.postMessage('tried', '*');
           });
         </script></body></html>)html");
-    server_.serve("/dms-with-frame",
-                  QStringLiteral(R"html(<html><head><title>Host</title></head><body><script>
-          window.addEventListener('message', function () { window.open('/child?dms', '_blank'); });
-        </script><iframe src="%1"></iframe></body></html>)html")
-                      .arg(foreign("/frame-opens")));
-    TTabManager* tabs = OpenWindowOnDms();
-    ASSERT_FALSE(HasFatalFailure());
-    tabs->OpenAddress(page("/dms-with-frame"), true);
-    QTRY_VERIFY_WITH_TIMEOUT(server_.requests().contains(QStringLiteral("/child?dms")), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
-    // The frame's window went before its first document: home, the DMS page and its window.
-    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
-    EXPECT_FALSE(server_.requests().contains(QStringLiteral("/child?frame")));
+    server_.serve("/frame-opens", opens);
+    server_.serve("/frame-opens?blank", opens);
+    const struct {
+        const char* name;
+        QString frame;
+    } cases[] = {
+        {"a frame of another site", QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens"))},
+        {"a frame of another site, a blank window",
+         QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens?blank"))},
+        {"a sandboxed frame of the DMS",
+         QStringLiteral("sandbox=\"allow-scripts allow-popups\" src=\"/frame-opens\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.serve("/dms-with-frame",
+                      QStringLiteral(R"html(<html><head><title>Host</title></head><body><script>
+              window.addEventListener('message', function () { window.open('/child?dms', '_blank'); });
+            </script><iframe %1></iframe></body></html>)html")
+                          .arg(c.frame));
+        TTabManager* tabs = OpenWindowOnDms();
+        ASSERT_FALSE(HasFatalFailure());
+        const qsizetype before = server_.requests().size();
+        const auto requested = [&](const char* path) {
+            return server_.requests().mid(before).contains(QLatin1String(path));
+        };
+        tabs->OpenAddress(page("/dms-with-frame"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(requested("/child?dms"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
+        // The frame's window went before its first document: home, the DMS page and its window.
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
+        EXPECT_FALSE(requested("/child?frame"));
+        window_.reset();
+    }
 }
 
 // Frames answered with a file each: without the user's click the page gets one save question at

@@ -413,19 +413,44 @@ TEST_F(ScriptDialogsE2eTest, APageOfAnotherTabCanNeitherSeeNorUseTheDmsTabsDialo
     EXPECT_EQ(thiefDialogs.count(), 1);
 }
 
-TEST_F(ScriptDialogsE2eTest, AFrameOfAnotherSiteInTheDmsPageAsksInItsOwnName) {
-    server_.serve("/framed", QStringLiteral("<html><head><title>Framed</title></head><body>"
-                                            "<iframe src=\"%1\"></iframe></body></html>")
-                                 .arg(foreign("/alert")));
+// A frame inside the DMS page asks in its own name: one of another site shows its own origin, a
+// sandboxed one (whose origin names nobody) asks nothing and goes on.
+TEST_F(ScriptDialogsE2eTest, AFrameInTheDmsPageAsksOnlyInItsOwnName) {
+    server_.serve("/frame-asks", R"html(<html><body><script>
+          alert('Hello from the frame');
+          parent.postMessage('done', '*');
+        </script></body></html>)html");
+    const struct {
+        const char* name;
+        QString frame;
+        bool shown;
+    } cases[] = {
+        {"a frame of another site", QStringLiteral("src=\"%1\"").arg(foreign("/frame-asks")), true},
+        {"a sandboxed frame", QStringLiteral("sandbox=\"allow-scripts\" src=\"/frame-asks\""),
+         false},
+    };
     TBrowserTab* home = tabs_->HomeTab();
-    home->NavigateTab(page("/framed"));
     ScriptDialogPanel* panel = PanelOf(home);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 30000);
-    const QString origin = panel->findChild<QLabel*>("scriptDialogOrigin")->text();
-    EXPECT_TRUE(origin.contains(foreign(""))) << origin.toStdString();
-    EXPECT_FALSE(origin.contains(host())) << origin.toStdString();
-    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
-    EXPECT_FALSE(panel->isVisible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/framed?%1").arg(c.shown);
+        server_.serve(path, QStringLiteral("<html><head><title>Framed</title></head><body><script>"
+                                           "addEventListener('message', function () {"
+                                           "  document.title = 'frame done'; });"
+                                           "</script><iframe %1></iframe></body></html>")
+                                .arg(c.frame));
+        home->NavigateTab(server_.url(path));
+        QTRY_COMPARE_WITH_TIMEOUT(home->TitleText(), QStringLiteral("Framed"), 30000);
+        if (c.shown) {
+            QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 30000);
+            const QString origin = panel->findChild<QLabel*>("scriptDialogOrigin")->text();
+            EXPECT_TRUE(origin.contains(foreign(""))) << origin.toStdString();
+            EXPECT_FALSE(origin.contains(host())) << origin.toStdString();
+            QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(home->TitleText(), QStringLiteral("frame done"), 30000);
+        EXPECT_FALSE(panel->isVisible());
+    }
 }
 
 // Questions already waiting, asked at once by frames of as many sites (each in a renderer of its

@@ -477,7 +477,7 @@ bool WebEngineBrowser::onNavigationRequest(const QUrl& url, int type, bool isMai
     const bool ownContent = url.scheme() == QLatin1String("data") && isMainFrame &&
                             navType == QWebEnginePage::NavigationTypeTyped;
     if (!ownContent && isMainFrame && openerCheck_->armed()) {
-        if (!deferFirstNavigation(url)) return false;
+        if (!deferFirstNavigation(url, type)) return false;
     } else if (!ownContent) {
         bool cancel = false;
         emit BeforeNavigate2(WireAddress(url), isMainFrame ? kTopLevelFrame : kSubFrame, QString(),

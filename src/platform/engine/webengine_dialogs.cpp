@@ -63,6 +63,13 @@ void WebEngineBrowser::onScriptDialogJob(QWebEngineUrlRequestJob* job) {
         ReplyScriptDialog(job, false, QString(), true);
         return;
     }
+    // A frame whose origin is opaque (sandboxed, or of a data address; the engine names it
+    // "null") has no name to show the user, and the engine would not let a sandboxed one ask
+    // either. It is answered at once.
+    if (job->initiator().scheme().isEmpty()) {
+        ReplyScriptDialog(job, false, QString(), false);
+        return;
+    }
     // The job goes when its page does (a closed tab, a crashed renderer).
     QPointer<QWebEngineUrlRequestJob> guard(job);
     raiseDialog(kind, ask.message, ask.defaultText, job->initiator(),

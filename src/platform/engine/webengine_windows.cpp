@@ -1,9 +1,11 @@
 // The windows of the engine wrapper: those its page asks for, the ones the engine refused the page
 // by itself, and a window this browser received that a page asked for without the user's gesture.
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 #include <algorithm>
@@ -56,11 +58,14 @@ void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request)
     if (auto* engine = qobject_cast<WebEngineBrowser*>(target)) {
         // Without a gesture the engine let the window through for the whole page: which of its
         // frames asked is yet to be seen. The first navigation may start inside openIn.
-        if (!request.isUserInitiated()) engine->awaitOpener();
+        const bool unrequested = !request.isUserInitiated();
+        if (unrequested) engine->awaitOpener();
         request.openIn(engine->page());
         // The window's page works on the engine's new contents now, which know nothing of the
         // interceptor the page had.
         engine->page()->setUrlRequestInterceptor(engine->openerCheck_);
+        // The new contents take scripts once the engine has finished handing them over.
+        if (unrequested) QTimer::singleShot(0, engine, [engine] { engine->probeOpener(); });
         return;
     }
     if (!ours.url().isEmpty()) NewWindowHandOver::adopt(target, ours.url());
@@ -78,13 +83,27 @@ void WebEngineBrowser::awaitOpener() {
     openerCheck_->arm([this](const QUrl& initiator) { return judgeOpener(initiator); });
 }
 
-bool WebEngineBrowser::deferFirstNavigation(const QUrl& url) {
-    // A blob or filesystem address belongs to the document of its inner origin that made it,
-    // and may be loaded without any request: that origin answers for it.
+void WebEngineBrowser::probeOpener() {
+    // A window that is never sent anywhere (a blank one a frame writes into) makes no request.
+    // Its first, empty document has the origin of the frame that asked for it, as long as no
+    // navigation has begun.
+    page()->runJavaScript(
+        QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
+        [guard = QPointer<WebEngineBrowser>(this)](const QVariant& origin) {
+            if (!guard || !guard->openerCheck_->armed() || !guard->awaitedUrl_.isEmpty()) return;
+            if (!isDmsPage(QUrl(origin.toString()))) guard->refuseWindow();
+        });
+}
+
+bool WebEngineBrowser::deferFirstNavigation(const QUrl& url, int type) {
+    // An address the program loads itself is no frame's. A blob or filesystem address belongs
+    // to the document of its inner origin that made it, and may be loaded without any request:
+    // that origin answers for it.
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem")) {
+    const bool blob = scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem");
+    if (type == QWebEnginePage::NavigationTypeTyped || blob) {
         openerCheck_->disarm();
-        if (!isDmsPage(QUrl(url.path()))) {
+        if (blob && !isDmsPage(QUrl(url.path()))) {
             refuseWindow();
             return false;
         }
@@ -104,7 +123,8 @@ bool WebEngineBrowser::deferFirstNavigation(const QUrl& url) {
 bool WebEngineBrowser::judgeOpener(const QUrl& initiator) {
     ++openerRound_;
     const QUrl url = std::exchange(awaitedUrl_, QUrl());
-    // DMS pages may open windows by themselves; a frame of any other origin inside one may not.
+    // DMS pages may open windows by themselves; a frame of any other origin inside one may not,
+    // nor one whose origin is opaque (a sandboxed frame: the engine names no initiator then).
     if (!isDmsPage(initiator)) {
         refuseWindow();
         return false;
