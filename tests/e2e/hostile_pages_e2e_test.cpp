@@ -268,12 +268,20 @@ TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
         const auto requested = [&](const char* path) {
             return server_.requests().mid(before).contains(QLatin1String(path));
         };
+        // What the new tabs' pages tell them they have arrived at.
+        QStringList arrived;
+        QObject::connect(tabs, &TTabManager::tabCreated, window_.get(), [&](TBrowserTab* tab) {
+            QObject::connect(tab->Browser()->Engine(), &platform::BrowserEngine::NavigateComplete2,
+                             tab, [&](platform::FrameId, const QString& url) { arrived << url; });
+        });
         tabs->OpenAddress(page("/dms-with-frame"), true);
         QTRY_VERIFY_WITH_TIMEOUT(requested("/child?dms"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
         // The frame's window went before its first document: home, the DMS page and its window.
         QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
         EXPECT_FALSE(requested("/child?frame"));
+        EXPECT_TRUE(arrived.filter(QStringLiteral("/child?frame")).isEmpty())
+            << arrived.join(u' ').toStdString();
         window_.reset();
     }
 }

@@ -139,8 +139,14 @@ void WebEngineBrowser::refuseWindow() {
     ++openerRound_;
     openerCheck_->disarm();
     awaitedUrl_.clear();
-    // Told once the engine's call has returned: the owner lets the window go.
-    QTimer::singleShot(0, this, [this] { emit WindowRefused(); });
+    // The window tells its owner nothing more (the engine still shows its refused navigation as
+    // an error page) but that it was refused, once the engine's call has returned.
+    blockSignals(true);
+    QTimer::singleShot(0, this, [this] {
+        blockSignals(false);
+        emit WindowRefused();
+        blockSignals(true);
+    });
 }
 
 }  // namespace platform
