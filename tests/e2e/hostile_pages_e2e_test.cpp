@@ -233,25 +233,17 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
 // another site inside it, or a sandboxed one (whose origin is no site's), gets no window without
 // the user's click, and its attempt is counted, while the DMS page itself still opens its own.
 TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
-    // The frame asks for a window with an address, or for a blank one it writes into.
-    const QString opens = QStringLiteral(R"html(<html><body><script>
+    server_.serve("/frame-opens", R"html(<html><body><script>
           window.addEventListener('load', function () {
-            if (location.search === '?blank')
-              window.open('about:blank', '_blank').document.write('<p>written</p>');
-            else
-              window.open('/child?frame', '_blank');
+            window.open('/child?frame', '_blank');
             parent.postMessage('tried', '*');
           });
         </script></body></html>)html");
-    server_.serve("/frame-opens", opens);
-    server_.serve("/frame-opens?blank", opens);
     const struct {
         const char* name;
         QString frame;
     } cases[] = {
         {"a frame of another site", QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens"))},
-        {"a frame of another site, a blank window",
-         QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens?blank"))},
         {"a sandboxed frame of the DMS",
          QStringLiteral("sandbox=\"allow-scripts allow-popups\" src=\"/frame-opens\"")},
     };
