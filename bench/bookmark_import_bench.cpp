@@ -9,10 +9,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <memory>
-#include <vector>
 
+#include "bench_support.h"
 #include "favorites/bookmark_html.h"
 
 namespace {
@@ -89,15 +88,5 @@ BENCHMARK(BM_ReadLinksInFolders)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Five runs of each unless told otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    bool given = false;
-    for (char* arg : args) given = given || std::strncmp(arg, "--benchmark_repetitions", 23) == 0;
-    if (!given) args.push_back(repetitions);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/window_features.h"
+#include "bench_support.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -34,12 +35,7 @@ struct Fixture {
     std::unique_ptr<TfrmMain> window;
 
     Fixture() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-            const QString path = home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(path);
-            qputenv(name, path.toUtf8());
-        }
+        benchsupport::UseHomeBelow(QDir(home.path()));
         platform::RegistryStore::resetInstance();
         options = std::make_unique<TCVOptions>();
         SetAppOptions(options.get());

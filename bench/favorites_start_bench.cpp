@@ -13,12 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "app/window_features.h"
+#include "bench_support.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -54,12 +53,7 @@ struct Home {
     }
     // Makes this the home the program finds.
     void Enter() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-            const QString path = home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(path);
-            qputenv(name, path.toUtf8());
-        }
+        benchsupport::UseHomeBelow(QDir(home.path()));
         platform::RegistryStore::resetInstance();
         platform::SetProgramFolderForTesting(programFolder.path());
     }
@@ -129,15 +123,5 @@ BENCHMARK(BM_WatchFavoritesFolder)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Five runs of each unless told otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    bool given = false;
-    for (char* arg : args) given = given || std::strncmp(arg, "--benchmark_repetitions", 23) == 0;
-    if (!given) args.push_back(repetitions);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

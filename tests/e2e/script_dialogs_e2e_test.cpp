@@ -107,9 +107,6 @@ protected:
         WindowE2eTest::TearDown();
     }
 
-    QString foreign(const char* path) const {
-        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
-    }
     static ScriptDialogPanel* PanelOf(TBrowserTab* tab) { return tab->Browser()->ScriptDialogs(); }
     // Opens a page of the other site in a new tab and waits for its first dialog.
     TBrowserTab* OpenAsking(const char* path) {

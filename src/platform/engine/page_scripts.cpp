@@ -1,6 +1,7 @@
 #include "platform/engine/page_scripts.h"
 
 #include <QFile>
+#include <QHash>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -15,9 +16,16 @@ namespace platform {
 QString PageScriptResource(const QString& name, const QList<std::pair<QString, QString>>& values) {
     static const bool registered = (RegisterPageScriptResources(), true);
     Q_UNUSED(registered);
-    QFile file(QStringLiteral(":/engine/") + name);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString source = QString::fromUtf8(file.readAll());
+    // Every new browser asks for the same scripts: each is read once. Browsers are made on the
+    // user-interface thread only.
+    static QHash<QString, QString> read;
+    auto found = read.constFind(name);
+    if (found == read.constEnd()) {
+        QFile file(QStringLiteral(":/engine/") + name);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        found = read.insert(name, QString::fromUtf8(file.readAll()));
+    }
+    QString source = *found;
     for (const auto& [key, value] : values) source.replace(u'@' + key + u'@', value);
     return source;
 }

@@ -68,10 +68,13 @@ QString WireAddress(const QString& text) {
 
 namespace {
 
-QString webChannelLibrary() {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
+// Read once: every new browser puts it into its pages.
+const QString& webChannelLibrary() {
+    static const QString library = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return library;
 }
 
 }  // namespace
