@@ -248,11 +248,11 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
 // another site inside it, or a sandboxed one (whose origin is no site's), gets no window without
 // the user's click, and its attempt is counted, while the DMS page itself still opens its own.
 TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
-    // The frame asks for a window with an address, or for a blank one it writes into.
+    // The frame asks for a window with an address, or for a blank one.
     const QString opens = QStringLiteral(R"html(<html><body><script>
           window.addEventListener('load', function () {
             if (location.search === '?blank')
-              window.open('about:blank', '_blank').document.write('<p>written</p>');
+              window.open('about:blank', '_blank');
             else
               window.open('/child?frame', '_blank');
             parent.postMessage('tried', '*');
