@@ -83,6 +83,21 @@ protected:
             </script></body></html>)html");
         options_->SetBool(TCVBoolOption::PopupKeeperNotify, false);
     }
+
+    QString foreign(const char* path) const {
+        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
+    }
+    TTabManager* OpenWindowOnDms() {
+        window_ = std::make_unique<TfrmMain>();
+        window_->resize(900, 700);
+        window_->show();
+        TTabManager* tabs = window_->Tabs();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
+        }();
+        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2);
+        return tabs;
+    }
 };
 
 TEST_F(HostilePagesE2eTest, AForeignPagesStormOpensAWindowOnlyForTheUsersClick) {
@@ -233,17 +248,25 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
 // another site inside it, or a sandboxed one (whose origin is no site's), gets no window without
 // the user's click, and its attempt is counted, while the DMS page itself still opens its own.
 TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
-    server_.serve("/frame-opens", R"html(<html><body><script>
+    // The frame asks for a window with an address, or for a blank one.
+    const QString opens = QStringLiteral(R"html(<html><body><script>
           window.addEventListener('load', function () {
-            window.open('/child?frame', '_blank');
+            if (location.search === '?blank')
+              window.open('about:blank', '_blank');
+            else
+              window.open('/child?frame', '_blank');
             parent.postMessage('tried', '*');
           });
         </script></body></html>)html");
+    server_.serve("/frame-opens", opens);
+    server_.serve("/frame-opens?blank", opens);
     const struct {
         const char* name;
         QString frame;
     } cases[] = {
         {"a frame of another site", QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens"))},
+        {"a frame of another site, a blank window",
+         QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens?blank"))},
         {"a sandboxed frame of the DMS",
          QStringLiteral("sandbox=\"allow-scripts allow-popups\" src=\"/frame-opens\"")},
     };

@@ -450,6 +450,23 @@ TEST_F(ScriptDialogsE2eTest, AFrameInTheDmsPageAsksOnlyInItsOwnName) {
     }
 }
 
+// A window the DMS page opens by itself is a page like any other: its dialog asks in its own tab.
+TEST_F(ScriptDialogsE2eTest, AWindowTheDmsPageOpenedAsksInItsOwnTab) {
+    server_.serve("/opens", R"html(<html><head><title>Opens</title></head><body><script>
+          window.addEventListener('load', function () { window.open('/alert', '_blank'); });
+        </script></body></html>)html");
+    TBrowserTab* home = tabs_->HomeTab();
+    home->NavigateTab(page("/opens"));
+    QTRY_VERIFY_WITH_TIMEOUT(tabs_->Count() == 2 && tabs_->ActiveTab() != home, 30000);
+    TBrowserTab* opened = tabs_->ActiveTab();
+    ScriptDialogPanel* panel = PanelOf(opened);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 30000);
+    EXPECT_EQ(panel->Message()->text(), QStringLiteral("Hello from the page"));
+    QTest::mouseClick(panel->OkButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(opened->TitleText(), QStringLiteral("after alert"), 10000);
+    EXPECT_FALSE(PanelOf(home)->isVisible());
+}
+
 // Questions already waiting, asked at once by frames of as many sites (each in a renderer of its
 // own), go with the user's "no more dialogs" on the second: none of the rest is shown.
 TEST_F(ScriptDialogsE2eTest, StoppingAPagesDialogsDropsTheQuestionsItHasQueued) {

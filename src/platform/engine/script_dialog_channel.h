@@ -21,7 +21,8 @@ namespace platform {
 // which refuses one without this page's secret (a request of another tab, whatever it carries,
 // never reaches this page) and marks the ones it lets through with a key the program alone
 // knows, so a request that came by any other road is refused too. The engine names the origin
-// of the frame that asks.
+// of the frame that asks. A window the page opens gets another engine page: whoever hands it
+// over gives the page its interceptor again.
 
 // The scheme must be known before the application object exists.
 void RegisterScriptDialogScheme();

@@ -107,7 +107,7 @@ bool WebEngineBrowser::judgeOpener(const QUrl& initiator) {
     ++openerRound_;
     const QUrl url = std::exchange(awaitedUrl_, QUrl());
     // DMS pages may open windows by themselves; a frame of any other origin inside one may not,
-    // nor one whose origin is opaque (a sandboxed frame: the engine names no initiator then).
+    // nor one whose origin is opaque (a sandboxed frame, which the engine names "null").
     if (!isDmsPage(initiator)) {
         refuseWindow();
         return false;
