@@ -83,21 +83,6 @@ protected:
             </script></body></html>)html");
         options_->SetBool(TCVBoolOption::PopupKeeperNotify, false);
     }
-
-    QString foreign(const char* path) const {
-        return QStringLiteral("http://localhost:%1%2").arg(server_.port()).arg(path);
-    }
-    TTabManager* OpenWindowOnDms() {
-        window_ = std::make_unique<TfrmMain>();
-        window_->resize(900, 700);
-        window_->show();
-        TTabManager* tabs = window_->Tabs();
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2, 30000);
-        }();
-        EXPECT_TRUE(tabs->HomeTab() && tabs->HomeTab()->LoadState() == 2);
-        return tabs;
-    }
 };
 
 TEST_F(HostilePagesE2eTest, AForeignPagesStormOpensAWindowOnlyForTheUsersClick) {
@@ -248,7 +233,8 @@ TEST_F(HostilePagesE2eTest, ADmsTabLoadsAndAnswersWhileAForeignTabSpins) {
 // another site inside it, or a sandboxed one (whose origin is no site's), gets no window without
 // the user's click, and its attempt is counted, while the DMS page itself still opens its own.
 TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
-    // The frame asks for a window with an address, or for a blank one.
+    // The frame asks for a window with an address, or for a blank one. (Nothing is written into
+    // the blank window: writing into a new blank window as it is shown crashes the engine itself.)
     const QString opens = QStringLiteral(R"html(<html><body><script>
           window.addEventListener('load', function () {
             if (location.search === '?blank')
@@ -265,7 +251,7 @@ TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
         QString frame;
     } cases[] = {
         {"a frame of another site", QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens"))},
-        {"a frame of another site, a blank window",
+        {"a blank window from a frame of another site",
          QStringLiteral("src=\"%1\"").arg(foreign("/frame-opens?blank"))},
         {"a sandboxed frame of the DMS",
          QStringLiteral("sandbox=\"allow-scripts allow-popups\" src=\"/frame-opens\"")},
@@ -290,10 +276,16 @@ TEST_F(HostilePagesE2eTest, AForeignFrameInADmsPageOpensNoWindowWithoutAClick) {
                              tab, [&](platform::FrameId, const QString& url) { arrived << url; });
         });
         tabs->OpenAddress(page("/dms-with-frame"), true);
-        QTRY_VERIFY_WITH_TIMEOUT(requested("/child?dms"), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
-        // The frame's window went before its first document: home, the DMS page and its window.
-        QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(requested("/child?dms"), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(window_->Popups()->PopupsBlockedThisRun(), 1, 30000);
+            // The frame's window went before its first document: home, the DMS page and its
+            // window.
+            QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 3, 30000);
+        }();
+        EXPECT_TRUE(requested("/child?dms"));
+        EXPECT_EQ(window_->Popups()->PopupsBlockedThisRun(), 1);
+        EXPECT_EQ(tabs->Count(), 3);
         EXPECT_FALSE(requested("/child?frame"));
         EXPECT_TRUE(arrived.filter(QStringLiteral("/child?frame")).isEmpty())
             << arrived.join(u' ').toStdString();

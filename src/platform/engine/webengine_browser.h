@@ -121,6 +121,7 @@ private:
     // A window this browser received, asked for without the user's gesture: its first
     // navigation waits for the origin of the frame that asked (see OpenerCheck).
     void awaitOpener();
+    void probeOpener();
     bool deferFirstNavigation(const QUrl& url, int type);
     bool judgeOpener(const QUrl& initiator);
     void refuseWindow();

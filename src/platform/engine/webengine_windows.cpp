@@ -1,9 +1,11 @@
 // The windows of the engine wrapper: those its page asks for, the ones the engine refused the page
 // by itself, and a window this browser received that a page asked for without the user's gesture.
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 #include <algorithm>
@@ -56,11 +58,14 @@ void WebEngineBrowser::onNewWindowRequested(QWebEngineNewWindowRequest& request)
     if (auto* engine = qobject_cast<WebEngineBrowser*>(target)) {
         // Without a gesture the engine let the window through for the whole page: which of its
         // frames asked is yet to be seen. The first navigation may start inside openIn.
-        if (!request.isUserInitiated()) engine->awaitOpener();
+        const bool unrequested = !request.isUserInitiated();
+        if (unrequested) engine->awaitOpener();
         request.openIn(engine->page());
         // The window's page works on the engine's new contents now, which know nothing of the
         // interceptor the page had.
         engine->page()->setUrlRequestInterceptor(engine->openerCheck_);
+        // The new contents take scripts once the engine has finished handing them over.
+        if (unrequested) QTimer::singleShot(0, engine, [engine] { engine->probeOpener(); });
         return;
     }
     if (!ours.url().isEmpty()) NewWindowHandOver::adopt(target, ours.url());
@@ -76,6 +81,18 @@ void WebEngineBrowser::onWindowsRefused(int count, const QString& reportedUrl) {
 
 void WebEngineBrowser::awaitOpener() {
     openerCheck_->arm([this](const QUrl& initiator) { return judgeOpener(initiator); });
+}
+
+void WebEngineBrowser::probeOpener() {
+    // A window that is never sent anywhere (a blank one a frame writes into) makes no request.
+    // Its first, empty document has the origin of the frame that asked for it, as long as no
+    // navigation has begun.
+    page()->runJavaScript(
+        QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
+        [guard = QPointer<WebEngineBrowser>(this)](const QVariant& origin) {
+            if (!guard || !guard->openerCheck_->armed() || !guard->awaitedUrl_.isEmpty()) return;
+            if (!isDmsPage(QUrl(origin.toString()))) guard->refuseWindow();
+        });
 }
 
 bool WebEngineBrowser::deferFirstNavigation(const QUrl& url, int type) {
