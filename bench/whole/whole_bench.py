@@ -15,8 +15,12 @@ Both are measured in two display modes, the programs taking turns within each:
   with a private D-Bus session bus and the AT-SPI accessibility bus running on it, as on a
   desktop.
 
+Both programs are started as a person starts them: no engine switches in their environment.
+With --equal-flags each measurement is repeated, as a second line, with both programs given the
+same engine switches (EQUAL_FLAGS below).
+
 Usage: whole_bench.py BUILD_BIN_DIR [--runs N] [--memory-runs N] [--mode offscreen|display]
-       [--only startup|memory] [--block-list N]
+       [--only startup|memory] [--block-list N] [--equal-flags]
 Prints the medians and the ratios Brisklet / bare for each mode.
 """
 import argparse
@@ -32,6 +36,9 @@ import sys
 import tempfile
 import threading
 import time
+
+# The second line of --equal-flags: both programs with the same engine switches.
+EQUAL_FLAGS = "--disable-gpu --disable-background-networking"
 
 PAGE = b"""<!doctype html><html><head><title>DMS bench</title>
 <style>body{font-family:sans-serif} td{padding:2px 8px}</style></head>
@@ -91,7 +98,11 @@ def fresh_home(mode):
         os.makedirs(os.path.join(home, sub), mode=0o700)
         env[var] = os.path.join(home, sub)
     env["HOME"] = home
-    env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu --disable-background-networking"
+    # As a person starts the programs, unless both are to get the same switches.
+    env.pop("QTWEBENGINE_CHROMIUM_FLAGS", None)
+    env.pop("QT_QUICK_BACKEND", None)
+    if mode.flags:
+        env["QTWEBENGINE_CHROMIUM_FLAGS"] = mode.flags
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     return home, env
@@ -125,6 +136,7 @@ class Mode:
         self.env = dict(os.environ)
         self.procs = []
         self.note = ""
+        self.flags = None  # engine switches given to both programs; None as a person starts them
 
     def __enter__(self):
         if self.name == "offscreen":
@@ -360,8 +372,10 @@ def median_of(values, index):
 
 
 def report_mode(args, mode, server, host):
-    print("== %s%s (load %s)" % (mode.name, " (%s)" % mode.note if mode.note else "",
-                                 " ".join(open("/proc/loadavg").read().split()[:3])),
+    print("== %s%s%s (load %s)" % (mode.name, " (%s)" % mode.note if mode.note else "",
+                                   ", both with %s" % mode.flags if mode.flags
+                                   else ", as a person starts them",
+                                   " ".join(open("/proc/loadavg").read().split()[:3])),
           flush=True)
     if args.only != "memory":
         variants = {"bare": ("bare", None), "brisklet": ("brisklet", None)}
@@ -408,6 +422,8 @@ def main():
     parser.add_argument("--only", choices=("startup", "memory"))
     parser.add_argument("--block-list", type=int, default=0, metavar="ENTRIES",
                         help="also start Brisklet with a block list this long (and an empty one)")
+    parser.add_argument("--equal-flags", action="store_true",
+                        help="repeat with both programs given " + EQUAL_FLAGS)
     args = parser.parse_args()
     server = Server()
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -415,6 +431,9 @@ def main():
     for name in args.mode or ("offscreen", "display"):
         with Mode(name) as mode:
             report_mode(args, mode, server, host)
+            if args.equal_flags:
+                mode.flags = EQUAL_FLAGS
+                report_mode(args, mode, server, host)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
+#include "platform/engine/drawing_path.h"
 #include "platform/engine/engine_process.h"
 #include "platform/engine/engine_version.h"
 #include "platform/engine/url_blocking.h"
@@ -126,6 +127,10 @@ int RunBrisklet(const QStringList& arguments) {
     // Whether another instance runs makes no difference: every launch is an instance of its own.
     platform::HandOverServerRunning();
     if (!AllowNewInstance()) return 0;
+    // Software or GPU drawing: chosen before the engine starts, from the display's OpenGL
+    // unless the settings force one.
+    platform::ApplyDrawingPath(platform::DrawingChoiceFromText(
+        AppOptions()->ReadStrValue(QStringLiteral("DrawingPath"), QString())));
 
     // From here on SIGTERM closes the program in order (see below); one that arrives before the
     // window exists waits for it.
@@ -137,6 +142,7 @@ int RunBrisklet(const QStringList& arguments) {
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
     QCoreApplication::setApplicationVersion(ProgramVersion());
     TfrmMain::SetEngineVersion(platform::EngineVersion());
+    TfrmMain::SetDrawingPath(platform::DrawingPathDescription());
     // "--cleano": the remembered clean-up, before the engine starts. The closed tabs and site icons
     // of a run not yet begun are empty.
     const StartupCleanUp startupCleanUp = StartupCleanUpMode(arguments);

@@ -752,12 +752,15 @@ void TfrmMain::WriteSettings() {
 // --- About and memory --------------------------------------------------------------------------
 
 void TfrmMain::ShowAbout() {
-    const QString html = kProduct + QStringLiteral(" &mdash; the desktop browser of the DMS") +
-                         QStringLiteral("<br><br>") +
-                         QStringLiteral("Copyright &copy; Marrowby. All rights reserved.") +
-                         QStringLiteral("<br>") + Text("GLOBAL", "IEVersion") +
-                         QStringLiteral(": ") + EngineVersion() + QStringLiteral(" [") +
-                         QCoreApplication::applicationVersion() + QStringLiteral("]");
+    const QString html =
+        kProduct + QStringLiteral(" &mdash; the desktop browser of the DMS") +
+        QStringLiteral("<br><br>") +
+        QStringLiteral("Copyright &copy; Marrowby. All rights reserved.") + QStringLiteral("<br>") +
+        Text("GLOBAL", "IEVersion") + QStringLiteral(": ") + EngineVersion() +
+        QStringLiteral(" [") + QCoreApplication::applicationVersion() + QStringLiteral("]") +
+        (DrawingPathStore().isEmpty()
+             ? QString()
+             : QStringLiteral("<br>Drawing: ") + DrawingPathStore().toHtmlEscaped());
     ShowConfirm(this, font(), kProduct, QString(), html, Text("GLOBAL", "OK"), QString(), QString(),
                 false);
 }
@@ -765,6 +768,11 @@ void TfrmMain::ShowAbout() {
 QString& TfrmMain::EngineVersionStore() {
     static QString version;
     return version;
+}
+
+QString& TfrmMain::DrawingPathStore() {
+    static QString text;
+    return text;
 }
 
 void TfrmMain::TrimWorkingSet() {

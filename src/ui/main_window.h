@@ -106,6 +106,8 @@ public:
     // The engine's version the About box names (supplied by whoever knows the engine).
     static void SetEngineVersion(const QString& version) { EngineVersionStore() = version; }
     static QString EngineVersion() { return EngineVersionStore(); }
+    // How pages are drawn, as the About box tells it ("software (llvmpipe)").
+    static void SetDrawingPath(const QString& text) { DrawingPathStore() = text; }
     // Gives freed memory back to the system.
     static void TrimWorkingSet();
 
@@ -189,6 +191,7 @@ protected:
 
 private:
     static QString& EngineVersionStore();
+    static QString& DrawingPathStore();
     void FormCreate();
     void RefreshStripImages();
     void FormShow();
