@@ -7,7 +7,7 @@
 #   tools/screenshot.sh [OUTPUT-FOLDER]      (default docs/gallery)
 #
 # Needs a build (build/bin/brisklet; the brisklet_gallery tool is built here when missing), xvfb,
-# xdotool, x11-apps (xwd), x11-utils (xprop, xwininfo), imagemagick and icewm; as root it installs
+# xdotool, x11-utils (xprop, xwininfo), imagemagick (import, convert) and icewm; as root it installs
 # the missing ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 need=()
-for tool in Xvfb:xvfb xdotool:xdotool xwd:x11-apps xprop:x11-utils xwininfo:x11-utils \
+for tool in Xvfb:xvfb xdotool:xdotool import:imagemagick xprop:x11-utils xwininfo:x11-utils \
     convert:imagemagick icewm:icewm; do
     command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
@@ -65,7 +65,8 @@ shoot_window() { # window-id file
     read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null |
         sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
     l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
-    xwd -root -silent | convert xwd:- -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" \
+    # (import, not xwd: xwd reads the windows drawn in software as black on a virtual display)
+    import -silent -window root png:- | convert png:- -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" \
         +repage png:"$file"
     echo "wrote $file"
 }
