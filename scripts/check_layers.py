@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when an include in src/ goes up the layering or folders include each other in a cycle.
+"""Fails when an include in src/ goes up the layering or folders include each other in a cycle,
+or when a file reaches the main window's own class from outside the window and the program's
+assembly.
 
 The layers, lowest first; a folder may include its own layer's folders and any lower layer's.
+Features know the main window only through ui/window_services.h.
 """
 import re
 import sys
@@ -19,6 +22,14 @@ LAYERS = [
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
+MAIN_WINDOW = re.compile(r'^\s*#\s*include\s+"ui/main_window\.h"', re.MULTILINE)
+
+
+def may_include_main_window(relative: Path) -> bool:
+    """Only the window itself and the program's assembly (app/) know the window's class."""
+    return relative.parts[0] == "app" or (
+        relative.parts[0] == "ui" and len(relative.parts) == 2 and relative.name.startswith("main_window")
+    )
 
 
 def main() -> int:
@@ -32,7 +43,11 @@ def main() -> int:
         if folder not in LEVEL:
             problems.append(f"{path.relative_to(src)}: folder '{folder}' has no layer")
             continue
-        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        relative = path.relative_to(src)
+        if MAIN_WINDOW.search(text) and not may_include_main_window(relative):
+            problems.append(f"{relative}: includes ui/main_window.h; use ui/window_services.h")
+        for target in INCLUDE.findall(text):
             if target not in LEVEL:
                 continue
             if LEVEL[target] > LEVEL[folder]:

@@ -28,6 +28,15 @@
 
 namespace {
 
+// Stops the block list builds as the run ends, while the settings and the application they
+// report to are still there.
+struct BlockListBuildsStopper {
+    BlockListBuildsStopper() = default;
+    BlockListBuildsStopper(const BlockListBuildsStopper&) = delete;
+    BlockListBuildsStopper& operator=(const BlockListBuildsStopper&) = delete;
+    ~BlockListBuildsStopper() { StopUrlBlockListBuilds(); }
+};
+
 // Puts the process-wide settings store and language loader in place for the run and takes them
 // down in reverse order, whichever way the run ends.
 class ProcessServices {
@@ -116,6 +125,8 @@ int RunBrisklet(const QStringList& arguments) {
     if (!ParseCommandLine(arguments, tasks)) return 0;
     // A long block list is read and indexed while the rest starts; the first page waits for it.
     StartUrlBlockingEarly();
+    // However the run ends, no build of a block list outlives it.
+    const BlockListBuildsStopper stopBuilds;
 
     // The bus may start Brisklet for a caller; "-RegServer"/"-UnregServer" only do that part.
     if (const auto exitCode = platform::ApplyAutomationRegistration(

@@ -7,16 +7,22 @@
 #include "privacy/cleanup_dialog.h"
 #include "privacy/security_commands.h"
 #include "ui/closed_tabs.h"
+#include "ui/engine_display.h"
+#include "ui/mail_commands.h"
 #include "ui/main_window.h"
 #include "views/view_commands.h"
 
 void TAppFeatures::BuildBeforeFirstTab() {
-    security_ = new TSecurityCommands(window_);
+    security_ = new TSecurityCommands(window_->FeatureContext());
 }
 
 void TAppFeatures::BuildAfterCommands() {
-    views_ = new TViewCommands(window_);
-    favorites_ = new TFavoritesMenu(window_);
+    views_ = new TViewCommands(window_->FeatureContext());
+    favorites_ = new TFavoritesMenu(window_->FeatureContext());
+    // A view handed over by another program.
+    QObject::connect(window_, &TfrmMain::viewRequested, views_, &TViewCommands::OpenHandedOverView);
+    engineDisplay_ = new TEngineDisplay(window_->FeatureContext());
+    mailCommands_ = new TMailCommands(window_->FeatureContext());
 }
 
 void TAppFeatures::ConnectCommands() {

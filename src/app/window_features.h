@@ -4,14 +4,17 @@
 
 #include "ui/window_features.h"
 
+class TEngineDisplay;
 class TFavoritesMenu;
+class TMailCommands;
 class TSecurityCommands;
 class TViewCommands;
 class TfrmCleanUp;
 struct TCleanUpTargets;
 
 // The features the program builds around each main window: the security zones and their
-// commands, the views, the favorites, and clean-up.
+// commands, the views, the favorites, clean-up, the engine's display settings and the mail
+// commands. Each is handed the window's feature context, never the window's own class.
 class TAppFeatures : public TWindowFeatures {
 public:
     explicit TAppFeatures(TfrmMain* window) : window_(window) {}
@@ -31,6 +34,10 @@ public:
     TViewCommands* Views() const { return views_; }
     // The Favorites menu, the links bar and the floating favorites window.
     TFavoritesMenu* Favorites() const { return favorites_; }
+    // The Media Loading settings and work offline.
+    TEngineDisplay* EngineDisplay() const { return engineDisplay_; }
+    // Mail, news, editors and the engine's own option commands.
+    TMailCommands* MailCommands() const { return mailCommands_; }
     // The open Clean Up window, if any.
     TfrmCleanUp* CleanUpWindow() const;
     // What the clean-up removes from the window: its closed tabs and the site icons.
@@ -41,6 +48,8 @@ private:
     TSecurityCommands* security_ = nullptr;
     TViewCommands* views_ = nullptr;
     TFavoritesMenu* favorites_ = nullptr;
+    TEngineDisplay* engineDisplay_ = nullptr;
+    TMailCommands* mailCommands_ = nullptr;
     QPointer<TfrmCleanUp> cleanUpWindow_;
 };
 

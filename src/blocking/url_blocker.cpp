@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "blocking/list_match.h"
 #include "blocking/url_block_index.h"
@@ -40,8 +41,8 @@ struct PendingList {
     std::shared_future<std::shared_ptr<const BlockList>> result = promise.get_future().share();
 };
 
-// Holds the worker's builds back while a test asks for that. Never destroyed: a worker may still
-// be running when the process ends.
+// Holds the workers' builds back while a test asks for that. Never destroyed, so that it is
+// there for any worker whatever the order the process's objects go in.
 struct BuildGate {
     std::mutex mutex;
     std::condition_variable opened;
@@ -79,6 +80,68 @@ std::shared_ptr<PendingList>& Pending() {
     return pending;
 }
 
+// The threads that build lists, owned here: destroying this stops every build that has not
+// begun reading and indexing (its list never comes into force), lets a build under way finish,
+// and returns once each thread has ended.
+class BuildWorkers {
+public:
+    BuildWorkers() = default;
+    BuildWorkers(const BuildWorkers&) = delete;
+    BuildWorkers& operator=(const BuildWorkers&) = delete;
+
+    ~BuildWorkers() {
+        {
+            BuildGate& gate = Gate();
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            stopping_ = true;
+        }
+        Gate().opened.notify_all();
+        for (Worker& worker : workers_) worker.thread.join();
+    }
+
+    // Runs `work` on a thread of its own.
+    void Start(std::function<void()> work) {
+        // Threads that have ended are joined here, so they do not pile up over a long run.
+        std::erase_if(workers_, [](Worker& worker) {
+            if (!worker.ended->load()) return false;
+            worker.thread.join();
+            return true;
+        });
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([ended, work = std::move(work)] {
+            work();
+            ended->store(true);
+        });
+        workers_.push_back({std::move(thread), std::move(ended)});
+    }
+
+    // Waits while a test holds the builds back; false when the builds are being stopped.
+    bool PassGate() const {
+        BuildGate& gate = Gate();
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.opened.wait(lock, [&] { return !gate.held || stopping_; });
+        return !stopping_;
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Worker> workers_;
+    std::atomic<bool> stopping_{false};
+};
+
+// The builds of this run (made with the first one), and the lock for starting and stopping them.
+std::mutex& WorkersMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::unique_ptr<BuildWorkers>& Workers() {
+    static std::unique_ptr<BuildWorkers> workers;
+    return workers;
+}
+
 std::shared_ptr<const BlockList> CurrentList() {
     for (;;) {
         std::shared_ptr<PendingList> pending;
@@ -93,9 +156,10 @@ std::shared_ptr<const BlockList> CurrentList() {
         // made early at start-up waits here rather than passing unchecked.
         std::shared_ptr<const BlockList> built = result.get();
         QWriteLocker locker(&ListLock());
-        // Unless a newer list took its place meanwhile, the built one is now in force.
+        // Unless a newer list took its place meanwhile, the built one is now in force. A build
+        // that was stopped gives none: the list in force stays.
         if (Pending() == pending) {
-            ListInForce() = std::move(built);
+            if (built) ListInForce() = std::move(built);
             Pending().reset();
         }
     }
@@ -117,20 +181,18 @@ void BuildInBackground(std::function<QStringList()> lines) {
         QWriteLocker locker(&ListLock());
         Pending() = pending;
     }
-    // Detached: the worker shares nothing with the rest of the program but the promise it keeps
-    // alive and the gate that is never destroyed.
-    std::thread([pending, lines = std::move(lines)] {
-        {
-            BuildGate& gate = Gate();
-            std::unique_lock<std::mutex> lock(gate.mutex);
-            gate.opened.wait(lock, [&] { return !gate.held; });
-        }
+    std::lock_guard<std::mutex> lock(WorkersMutex());
+    if (!Workers()) Workers() = std::make_unique<BuildWorkers>();
+    BuildWorkers* workers = Workers().get();
+    // The worker shares nothing with the rest of the program but the promise it keeps alive, the
+    // gate that is never destroyed and the owner that outlives it.
+    workers->Start([workers, pending, lines = std::move(lines)] {
         try {
-            pending->promise.set_value(BuildList(lines()));
+            pending->promise.set_value(workers->PassGate() ? BuildList(lines()) : nullptr);
         } catch (...) {
             pending->promise.set_exception(std::current_exception());
         }
-    }).detach();
+    });
 }
 
 const TCVOptions* OptionsOr(const TCVOptions* options) {
@@ -183,6 +245,16 @@ void SetUrlBlockList(const QStringList& lines) {
 
 void SetUrlBlockListInBackground(QStringList lines) {
     BuildInBackground([lines = std::move(lines)]() mutable { return std::move(lines); });
+}
+
+void StopUrlBlockListBuilds() {
+    std::unique_ptr<BuildWorkers> workers;
+    {
+        std::lock_guard<std::mutex> lock(WorkersMutex());
+        workers = std::move(Workers());
+    }
+    // Joined outside the lock: a build that finishes meanwhile never needs it.
+    workers.reset();
 }
 
 void HoldUrlBlockListBuildsForTesting(bool hold) {

@@ -17,6 +17,11 @@ void SetUrlBlockList(const QStringList& lines);
 // list is ready every request (and every caller of UrlBlockList) waits for it, so nothing is
 // answered from an older list. A list set meanwhile by SetUrlBlockList wins over this one.
 void SetUrlBlockListInBackground(QStringList lines);
+// Stops the builds of SetUrlBlockListInBackground and StartUrlBlocking and returns once each of
+// their threads has ended: a build that has not begun reading and indexing gives up (the list in
+// force stays), one under way finishes. Builds started afterwards run as before. The program's
+// end calls it while everything a build reports to is still there.
+void StopUrlBlockListBuilds();
 // Lets tests see the waiting: while held, lists given to SetUrlBlockListInBackground are not
 // built until released.
 void HoldUrlBlockListBuildsForTesting(bool hold);

@@ -36,7 +36,6 @@
 // After the status bar: its accessor needs the whole type.
 #include "ui/bars/bars.h"
 #include "ui/bars/cool_bar.h"
-#include "ui/main_window.h"
 #include "widgets/commands.h"
 #include "widgets/image_lists.h"
 
@@ -81,8 +80,11 @@ QString TFavoriteMenuItem::Path() const {
 
 // --- Creation ----------------------------------------------------------------------------------
 
-TFavoritesMenu::TFavoritesMenu(TfrmMain* window)
-    : QObject(window), window_(window), shellOpen_([](const QString& path) {
+TFavoritesMenu::TFavoritesMenu(const TFeatureContext& context)
+    : QObject(context.window->Widget()),
+      context_(context),
+      window_(context.window->Widget()),
+      shellOpen_([](const QString& path) {
           return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
       }) {
     const ImageList pictures = LoadImageList(ImageListId::FavKG);
@@ -112,7 +114,7 @@ TFavoritesMenu::TFavoritesMenu(TfrmMain* window)
             if (item->objectName() == QLatin1String("miOpenAll")) item->setVisible(false);
         }
     }
-    if (TBars* bars = window_->Bars()) {
+    if (TBars* bars = context_.bars) {
         if (TCoolBand* band = bars->FindBand(QStringLiteral("Links"))) {
             linksBar_ = new TLinksBar(this, band);
             band->SetControl(linksBar_);
@@ -148,18 +150,18 @@ bool TFavoritesMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::WindowActivate && favoritesWindow_ &&
         favoritesWindow_->isVisible()) {
         favoritesWindow_->hide();
-        if (TBars* bars = window_->Bars()) {
+        if (TBars* bars = context_.bars) {
             for (const char* name : {"tbFavorites", "tbMenuFavorites"})
                 if (QToolButton* b = bars->FindToolButton(QString::fromLatin1(name)))
                     b->setDown(false);
         }
-        if (TBrowserTab* tab = window_->Tabs()->ActiveTab()) tab->setFocus();
+        if (TBrowserTab* tab = context_.tabs->ActiveTab()) tab->setFocus();
     }
     return QObject::eventFilter(watched, event);
 }
 
 void TFavoritesMenu::ConnectCommands() {
-    TCommands* commands = window_->Commands();
+    TCommands* commands = context_.commands;
     if (!commands) return;
     const auto bind = [this, commands](const char* name, std::function<void()> run) {
         commands->Bind(name, this, std::move(run));
@@ -195,7 +197,7 @@ void TFavoritesMenu::SetSystemIcons(bool on) {
 }
 
 bool TFavoritesMenu::FavoritesNewTab() const {
-    return window_->Settings().FavoritesNewWin;
+    return context_.window->Settings().FavoritesNewWin;
 }
 
 TfrmFavorites* TFavoritesMenu::FavoritesWindow() const {
@@ -204,10 +206,11 @@ TfrmFavorites* TFavoritesMenu::FavoritesWindow() const {
 
 void TFavoritesMenu::tbFavoritesClick() {
     if (!favoritesWindow_) {
-        favoritesWindow_ = new TfrmFavorites(this, window_, window_->Settings().CBAutoExpand);
+        favoritesWindow_ =
+            new TfrmFavorites(this, window_, context_.window->Settings().CBAutoExpand);
         connect(this, &TFavoritesMenu::favoritesChanged, favoritesWindow_, &TfrmFavorites::Refresh);
     }
-    TBars* bars = window_->Bars();
+    TBars* bars = context_.bars;
     QToolButton* button = bars ? bars->FindToolButton(QStringLiteral("tbFavorites")) : nullptr;
     const QPoint at = button ? button->mapToGlobal(button->rect().bottomLeft())
                              : window_->mapToGlobal(QPoint(0, 0));
@@ -215,7 +218,7 @@ void TFavoritesMenu::tbFavoritesClick() {
 }
 
 bool TFavoritesMenu::LinksNewTab() const {
-    return window_->Settings().LinksNewWin;
+    return context_.window->Settings().LinksNewWin;
 }
 
 int TFavoritesMenu::PerColumnFor(int screenHeight, int itemHeight) {
@@ -344,8 +347,9 @@ void TFavoritesMenu::FillLevel(QMenu* menu, const QString& folder, bool root) {
         item->setStatusTip(hint);
         item->setProperty(kFileProperty, path);
         item->setProperty(kHintProperty, hint);
-        connect(item, &QAction::triggered, this,
-                [this, path] { OpenFavoriteFile(path, window_->Settings().FavoritesNewWin); });
+        connect(item, &QAction::triggered, this, [this, path] {
+            OpenFavoriteFile(path, context_.window->Settings().FavoritesNewWin);
+        });
         menu->insertAction(before, item);
     }
 }
@@ -371,26 +375,26 @@ void TFavoritesMenu::OpenTarget(const QString& target, const QString& path, bool
         // A favorite that is a file of its own.
         if (!file.isFile()) return;
         if (MayRunSomething(file))
-            window_->Tabs()->OpenAddress(QUrl::fromLocalFile(file.absoluteFilePath()).toString(),
-                                         newTab);
+            context_.tabs->OpenAddress(QUrl::fromLocalFile(file.absoluteFilePath()).toString(),
+                                       newTab);
         else
             shellOpen_(file.absoluteFilePath());
         return;
     }
     // A shortcut's address: an address, whatever it names; script never runs in a page.
     if (target.isEmpty() || RefuseScriptAddress(window_, target)) return;
-    window_->Tabs()->OpenAddress(target, newTab);
+    context_.tabs->OpenAddress(target, newTab);
 }
 
 void TFavoritesMenu::OpenFavoriteFile(const QString& path, bool newTab) {
-    if (!window_->CheckLoggedOn()) return;
+    if (!context_.window->CheckLoggedOn()) return;
     const QString target = favorites::IsShortcut(path) ? favorites::ShortcutTarget(path) : path;
     OpenTarget(target, path, newTab);
 }
 
 void TFavoritesMenu::LaunchLinkMenu(const QString& hint, const QString& path, QMenu* level,
                                     bool newTab) {
-    if (!window_->CheckLoggedOn()) return;
+    if (!context_.window->CheckLoggedOn()) return;
     const QString target = TargetOfHint(hint);
     if (path.isEmpty() && QFileInfo(target).isDir()) {
         LoadFavsFolder(level);
@@ -401,7 +405,7 @@ void TFavoritesMenu::LaunchLinkMenu(const QString& hint, const QString& path, QM
 
 void TFavoritesMenu::LoadFavsFolder(QMenu* level) {
     if (!level) return;
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     bool first = true;
     for (QAction* item : level->actions()) {
         if (item->isSeparator() || item->menu() || item->property(kOpenAllProperty).toBool())

@@ -9,8 +9,9 @@
 
 #include <functional>
 
+#include "ui/window_services.h"
+
 class QAction;
-class TfrmMain;
 class TLinksBar;
 class TfrmFavorites;
 
@@ -56,7 +57,7 @@ public:
     static constexpr const char* kImportDialogName = "dlgImportBookmarks";
     static constexpr const char* kExportDialogName = "dlgExportFavorites";
 
-    explicit TFavoritesMenu(TfrmMain* window);
+    explicit TFavoritesMenu(const TFeatureContext& context);
     ~TFavoritesMenu() override;
 
     QMenu* Menu() const;
@@ -141,7 +142,9 @@ private:
     QIcon IconFor(const QString& path, bool folder, const QString& iconFile) const;
     void ShowInfo(const QString& objectName, const QString& text);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     platform::RecursiveWatcher* watcher_ = nullptr;
     QTimer idle_;
     bool upToDate_ = false;

@@ -16,7 +16,6 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/bars.h"
-#include "ui/main_window.h"
 #include "widgets/image_lists.h"
 
 namespace {
@@ -58,9 +57,10 @@ platform::BrowserEngine* EngineOf(const TBrowserTab* tab) {
 
 }  // namespace
 
-TSecurityCommands::TSecurityCommands(TfrmMain* window)
-    : QObject(window),
-      window_(window),
+TSecurityCommands::TSecurityCommands(const TFeatureContext& context)
+    : QObject(context.window->Widget()),
+      context_(context),
+      window_(context.window->Widget()),
       zones_(std::make_unique<TIEZoneMgr>(&platform::ZoneManager::instance(),
                                           bars::MainText(QStringLiteral("SecurityAllow")),
                                           bars::MainText(QStringLiteral("SecurityQuery")),
@@ -69,12 +69,12 @@ TSecurityCommands::TSecurityCommands(TfrmMain* window)
 TSecurityCommands::~TSecurityCommands() = default;
 
 QAction* TSecurityCommands::Item(const char* name) const {
-    return window_->Bars() ? window_->Bars()->action(QString::fromLatin1(name)) : nullptr;
+    return context_.bars ? context_.bars->action(QString::fromLatin1(name)) : nullptr;
 }
 
 void TSecurityCommands::ConnectCommands() {
-    TBars* bars = window_->Bars();
-    TCommands* commands = window_->Commands();
+    TBars* bars = context_.bars;
+    TCommands* commands = context_.commands;
     if (!bars || !commands) return;
     const auto bind = [this, commands](const char* name, std::function<void()> run) {
         commands->Bind(name, this, std::move(run));
@@ -96,16 +96,15 @@ void TSecurityCommands::ConnectCommands() {
     bind("pmSecuritySettings", [this] { OpenSecuritySettings(); });
     bind("pmSecurityPrivacy", [this] { OpenPrivacySettings(); });
     bind("pmSecurityPrivacyReport",
-         [this] { ShowPrivacyReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr); });
+         [this] { ShowPrivacyReport(context_.tabs ? context_.tabs->ActiveTab() : nullptr); });
     bind("pmSecurityCookiesReport",
-         [this] { ShowCookieReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr); });
+         [this] { ShowCookieReport(context_.tabs ? context_.tabs->ActiveTab() : nullptr); });
     // The privacy policy scanner is not part of this program: its item does nothing.
     bind("pmSecurityPrivacyScanner", [] {});
     connect(bars, &TBars::securitySettingsRequested, this,
             &TSecurityCommands::OpenSecuritySettings);
-    connect(bars, &TBars::privacyReportRequested, this, [this] {
-        ShowPrivacyReport(window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr);
-    });
+    connect(bars, &TBars::privacyReportRequested, this,
+            [this] { ShowPrivacyReport(context_.tabs ? context_.tabs->ActiveTab() : nullptr); });
 }
 
 int TSecurityCommands::UpdateTabZone(TBrowserTab* tab) {
@@ -116,15 +115,15 @@ int TSecurityCommands::UpdateTabZone(TBrowserTab* tab) {
 }
 
 void TSecurityCommands::RefreshTabZones() {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     if (!tabs) return;
     const QList<TBrowserTab*> all = tabs->AllTabs();
     for (auto it = all.crbegin(); it != all.crend(); ++it) UpdateTabZone(*it);
-    window_->UpdateStatusIndicators();
+    context_.window->UpdateStatusIndicators();
 }
 
 void TSecurityCommands::SecurityPopup() {
-    TBrowserTab* tab = window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr;
+    TBrowserTab* tab = context_.tabs ? context_.tabs->ActiveTab() : nullptr;
     const int zone = UpdateTabZone(tab);
     const bool isInternet = zone == platform::kZoneInternet;
     const bool canAdd = isInternet && tab && tab->CurrentURL() != QLatin1String(kBlank);
@@ -133,7 +132,7 @@ void TSecurityCommands::SecurityPopup() {
     if (QAction* current = Item("pmSecurityCurrent")) {
         current->setText(Formatted("SecurityCurrentZone", zones_->ZoneDisplayName(zone)));
         current->setIcon(zone >= 0 && zone < ZoneImage::Padlock ? pictures.Icon(zone) : QIcon());
-        if (QMenu* menu = window_->Bars()->menu(QStringLiteral("pmSecurity")))
+        if (QMenu* menu = context_.bars->menu(QStringLiteral("pmSecurity")))
             menu->setDefaultAction(current);
     }
     const std::pair<const char*, int> adds[] = {
@@ -157,7 +156,7 @@ void TSecurityCommands::SecurityPopup() {
         remove->setToolTip(remove->statusTip());
     }
     for (const RuleItems& items : kRuleItems) {
-        QMenu* submenu = window_->Bars()->menu(QString::fromLatin1(items.submenu));
+        QMenu* submenu = context_.bars->menu(QString::fromLatin1(items.submenu));
         if (!submenu) continue;
         const bool cookieRule =
             items.rule == TZoneRule::Cookies || items.rule == TZoneRule::SessionCookies;
@@ -175,8 +174,8 @@ void TSecurityCommands::SecurityPopup() {
         if (QAction* item = Item(name)) item->setVisible(kModernMenus);
     if (QAction* report = Item("pmSecurityPrivacyReport")) {
         const TStatusPanel* privacy =
-            window_->Bars()->StatusBar()
-                ? window_->Bars()->StatusBar()->PanelAt(TStatusBar::PrivacyPanel)
+            context_.bars->StatusBar()
+                ? context_.bars->StatusBar()->PanelAt(TStatusBar::PrivacyPanel)
                 : nullptr;
         report->setIcon(privacy && privacy->ImageIndex() >= 0
                             ? pictures.Icon(ZoneImage::PrivacyWarning)
@@ -192,14 +191,14 @@ void TSecurityCommands::ChangePolicy(TZoneRule rule, TZoneChoice choice) {
 }
 
 void TSecurityCommands::AddActiveSite(int zone) {
-    TBrowserTab* tab = window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr;
+    TBrowserTab* tab = context_.tabs ? context_.tabs->ActiveTab() : nullptr;
     if (!tab) return;
     zones_->AddSiteToZone(tab->CurrentURL(), zone);
     RefreshTabZones();
 }
 
 void TSecurityCommands::RemoveActiveSite() {
-    TBrowserTab* tab = window_->Tabs() ? window_->Tabs()->ActiveTab() : nullptr;
+    TBrowserTab* tab = context_.tabs ? context_.tabs->ActiveTab() : nullptr;
     if (!tab) return;
     const QString address = tab->CurrentURL();
     // The site as it was put into the zone: the mapping that puts it there, else its scheme and

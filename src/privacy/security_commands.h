@@ -6,9 +6,10 @@
 
 #include "privacy/zones.h"
 
+#include "ui/window_services.h"
+
 class QAction;
 class TBrowserTab;
-class TfrmMain;
 
 // The main window's security zones: the zone manager it asks for every tab's zone, the Security
 // menu (built again at every opening), the zone of the active tab in the status bar and the
@@ -18,7 +19,7 @@ class TSecurityCommands : public QObject {
 public:
     // Made with the window, before its first tab; the commands are wired by ConnectCommands once
     // the bars exist.
-    explicit TSecurityCommands(TfrmMain* window);
+    explicit TSecurityCommands(const TFeatureContext& context);
     ~TSecurityCommands() override;
 
     TIEZoneMgr& Zones() { return *zones_; }
@@ -47,6 +48,8 @@ private:
     void RemoveActiveSite();
     QAction* Item(const char* name) const;
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     std::unique_ptr<TIEZoneMgr> zones_;
 };

@@ -12,7 +12,6 @@
 #include "core/page_text.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
-#include "ui/main_window.h"
 
 namespace {
 
@@ -24,8 +23,11 @@ QString AfterNumber(const QString& entry) {
 
 }  // namespace
 
-TClosedTabs::TClosedTabs(TfrmMain* window, TTabManager* tabs)
-    : QObject(window), window_(window), tabs_(tabs) {
+TClosedTabs::TClosedTabs(const TFeatureContext& context)
+    : QObject(context.window->Widget()),
+      context_(context),
+      window_(context.window->Widget()),
+      tabs_(context.tabs) {
     tabs_->SetRememberClosedTab([this](TBrowserTab* tab) { RememberClosedTab(tab); });
     for (QMenu* menu : window_->findChildren<QMenu*>(QStringLiteral("pmFileReopen")))
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { pmFileReopenClick(menu); });
@@ -97,10 +99,10 @@ void TClosedTabs::pmFileReopenClick(QMenu* menu) {
 }
 
 void TClosedTabs::OpenEntryAddress(const QString& address) {
-    if (!window_->CheckLoggedOn()) return;
+    if (!context_.window->CheckLoggedOn()) return;
     if (QFileInfo(address).isFile()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(address));
         return;
     }
-    tabs_->OpenAddress(address, window_->Settings().FavoritesNewWin);
+    tabs_->OpenAddress(address, context_.window->Settings().FavoritesNewWin);
 }

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/window_services.h"
+
 class QMenu;
 class TBrowserTab;
-class TfrmMain;
 class TTabManager;
 
 // The pages of the last tabs the user closed during this run, newest last: the File menu's
@@ -24,7 +25,7 @@ public:
 
     // Installs itself as the tab manager's record of closed tabs and fills every Reopen submenu
     // of `window` as it opens.
-    TClosedTabs(TfrmMain* window, TTabManager* tabs);
+    explicit TClosedTabs(const TFeatureContext& context);
 
     // Records the tab about to be closed; blank tabs and tabs without a caption are left out.
     void RememberClosedTab(TBrowserTab* tab);
@@ -44,7 +45,9 @@ public:
 private:
     void OpenEntryAddress(const QString& address);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     TTabManager* tabs_;
     QStringList entries_;
 };

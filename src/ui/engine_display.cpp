@@ -13,10 +13,10 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
 #include "ui/engine_settings_dialog.h"
-#include "ui/main_window.h"
 #include "widgets/commands.h"
 
-TEngineDisplay::TEngineDisplay(TfrmMain* window) : QObject(window), window_(window) {
+TEngineDisplay::TEngineDisplay(const TFeatureContext& context)
+    : QObject(context.window->Widget()), context_(context), window_(context.window->Widget()) {
     ConnectCommands();
     platform::EngineSettings& settings = platform::EngineSettings::instance();
     connect(&settings, &platform::EngineSettings::settingsChanged, this,
@@ -38,7 +38,7 @@ void TEngineDisplay::SetChecked(const char* name, bool on) const {
 }
 
 void TEngineDisplay::ConnectCommands() {
-    TCommands* commands = window_->Commands();
+    TCommands* commands = context_.commands;
     if (!commands) return;
     const auto bind = [this, commands](const char* name, void (TEngineDisplay::*handler)()) {
         commands->Bind(name, this, [this, handler] { (this->*handler)(); });
@@ -105,23 +105,23 @@ void TEngineDisplay::axLoadImagesExecute() {
 // they showed.
 void TEngineDisplay::pmOptionsLoadVideosClick() {
     if (const QAction* a = FindAction("pmOptionsLoadVideos")) ApplyVideos(a->isChecked());
-    window_->Tabs()->RefreshAll();
+    context_.tabs->RefreshAll();
 }
 
 void TEngineDisplay::pmOptionsLoadSoundsClick() {
     if (const QAction* a = FindAction("pmOptionsLoadSounds")) ApplySounds(a->isChecked());
-    window_->Tabs()->RefreshAll();
+    context_.tabs->RefreshAll();
 }
 
 void TEngineDisplay::pmOptionsLoadAnimationsClick() {
     if (const QAction* a = FindAction("pmOptionsLoadAnimations")) ApplyAnimations(a->isChecked());
-    window_->Tabs()->RefreshAll();
+    context_.tabs->RefreshAll();
 }
 
 void TEngineDisplay::SettingsChanged(const QString& section) {
     if (section != platform::EngineSettingsSection()) return;
     ReadEngineDisplayOptions();
-    window_->Tabs()->RefreshAll();
+    context_.tabs->RefreshAll();
 }
 
 // --- Work offline ------------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/window_services.h"
+
 class QAction;
 class TIEOptions;
-class TfrmMain;
 
 // The main window's engine display commands: the Media Loading check marks kept in step with the
 // engine's stored settings (the window's copies of them), work offline, and the Internet options
@@ -14,7 +15,7 @@ class TfrmMain;
 class TEngineDisplay : public QObject {
     Q_OBJECT
 public:
-    explicit TEngineDisplay(TfrmMain* window);
+    explicit TEngineDisplay(const TFeatureContext& context);
     // The window is going: the program's tokens leave the engine's user-agent text.
     ~TEngineDisplay() override;
 
@@ -54,7 +55,9 @@ private:
     void Apply(bool on, bool (TIEOptions::*stored)() const, void (TIEOptions::*store)(bool),
                bool& copy, const char* item);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     bool images_ = true;
     bool videos_ = true;
     bool sounds_ = true;

@@ -16,10 +16,13 @@
 #include "ui/bars/bars.h"
 #include "ui/bars/status_bar.h"
 #include "ui/closed_tabs.h"
-#include "ui/main_window.h"
 
-TKeyFilter::TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed)
-    : QObject(window), window_(window), tabs_(tabs), closed_(closed) {
+TKeyFilter::TKeyFilter(const TFeatureContext& context, TClosedTabs* closed)
+    : QObject(context.window->Widget()),
+      context_(context),
+      window_(context.window->Widget()),
+      tabs_(context.tabs),
+      closed_(closed) {
     for (TBrowserTab* tab : tabs_->AllTabs()) WatchTab(tab);
     connect(tabs_, &TTabManager::tabCreated, this, &TKeyFilter::WatchTab);
     qApp->installEventFilter(this);
@@ -75,7 +78,7 @@ void TKeyFilter::TriggerAction(const char* name) {
 }
 
 void TKeyFilter::OpenMenuBarMenu(const char* button, const char* menu) {
-    TBars* bars = window_->Bars();
+    TBars* bars = context_.bars;
     if (!bars) return;
     QToolButton* b = bars->FindToolButton(QString::fromLatin1(button));
     if (b && b->isVisible() && b->menu()) {
@@ -139,7 +142,7 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
     }
 
     // Alt keys: only real key presses, never with Ctrl, not in data-entry mode.
-    if (alt && !ctrl && !window_->Settings().DataEntryMode) {
+    if (alt && !ctrl && !context_.window->Settings().DataEntryMode) {
         struct AltMenu {
             int key;
             const char* button;

@@ -4,11 +4,12 @@
 
 #include <functional>
 
+#include "ui/window_services.h"
+
 class QKeyEvent;
 class QMouseEvent;
 class TBrowserTab;
 class TClosedTabs;
-class TfrmMain;
 class TTabManager;
 
 // The main window's keys, seen before any widget of the window (the page included) gets them:
@@ -30,7 +31,7 @@ class TTabManager;
 class TKeyFilter : public QObject {
     Q_OBJECT
 public:
-    TKeyFilter(TfrmMain* window, TTabManager* tabs, TClosedTabs* closed);
+    TKeyFilter(const TFeatureContext& context, TClosedTabs* closed);
     ~TKeyFilter() override;
 
     // Text size of the active tab one level larger or smaller (the browser keeps it in range).
@@ -51,7 +52,9 @@ private:
     void TriggerAction(const char* name);
     void WatchTab(TBrowserTab* tab);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     TTabManager* tabs_;
     TClosedTabs* closed_;
 };

@@ -18,15 +18,15 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
-#include "ui/main_window.h"
 #include "widgets/commands.h"
 
-TMailCommands::TMailCommands(TfrmMain* window) : QObject(window), window_(window) {
+TMailCommands::TMailCommands(const TFeatureContext& context)
+    : QObject(context.window->Widget()), context_(context), window_(context.window->Widget()) {
     ConnectCommands();
 }
 
 void TMailCommands::ConnectCommands() {
-    TCommands* commands = window_->Commands();
+    TCommands* commands = context_.commands;
     if (!commands) return;
     const auto bind = [this, commands](const char* name, void (TMailCommands::*slot)()) {
         commands->Bind(name, this, [this, slot] { (this->*slot)(); });
@@ -68,7 +68,7 @@ void TMailCommands::pmMailNewsNewMessageClick() {
 }
 
 void TMailCommands::pmMailNewsSendALinkClick() {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     TBrowserTab* tab = tabs ? tabs->ActiveTab() : nullptr;
     if (!tab || !tab->Browser()) return;
     platform::OpenMailto(
@@ -76,7 +76,7 @@ void TMailCommands::pmMailNewsSendALinkClick() {
 }
 
 void TMailCommands::pmMailSendFileClick() {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     TBrowserTab* tab = tabs ? tabs->ActiveTab() : nullptr;
     if (!tab || !tab->Browser()) return;
     // The temporary file stays behind for the mail client, which reads it after we hand it over.
@@ -137,7 +137,7 @@ void TMailCommands::pmEditDocumentPopup() {
 }
 
 void TMailCommands::EditClick(const QString& desktopId) {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     TBrowserTab* tab = tabs ? tabs->ActiveTab() : nullptr;
     if (!tab) return;
     const QString address = tab->CurrentURL();

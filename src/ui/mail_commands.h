@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/window_services.h"
+
 class QMenu;
-class TfrmMain;
 
 // The main window's mail, news and editor commands, and the engine's synchronise command.
 //
@@ -13,7 +14,7 @@ class TfrmMain;
 class TMailCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TMailCommands(TfrmMain* window);
+    explicit TMailCommands(const TFeatureContext& context);
 
     // "Read Mail" and the Mail button: the default mail client, when there is one.
     void actReadMailExecute();
@@ -55,7 +56,9 @@ private:
     // Starts the editor once the page has a file.
     void StartEditor(const QString& desktopId, const QString& path);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     bool mailMenuBuilt_ = false;
     bool editMenuBuilt_ = false;
 };

@@ -30,9 +30,7 @@
 #include "ui/closed_tabs.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
-#include "ui/engine_display.h"
 #include "ui/key_filter.h"
-#include "ui/mail_commands.h"
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "ui/window_features.h"
@@ -200,14 +198,13 @@ void TfrmMain::FormCreate() {
     if (TStringLoader* loader = StringLoader()) loader->LocalizeForm(this, QStringLiteral("MAIN"));
     ConnectCommands();
     WireBlocking();
-    new TPageCommands(this);
+    const TFeatureContext context = FeatureContext();
+    new TPageCommands(context);
     if (features_) features_->BuildAfterCommands();
-    engineDisplay_ = new TEngineDisplay(this);
-    mailCommands_ = new TMailCommands(this);
     trayIcon_ = new TTrayIcon(this);
     autoRefresh_ = new TAutoRefresh(this, tabs_, *commands_);
-    closedTabs_ = new TClosedTabs(this, tabs_);
-    keyFilter_ = new TKeyFilter(this, tabs_, closedTabs_);
+    closedTabs_ = new TClosedTabs(context);
+    keyFilter_ = new TKeyFilter(context, closedTabs_);
     bars_->ApplyReducedCommandSet();
 
     trimTimer_.setInterval(kTrimIntervalMs);

@@ -8,6 +8,8 @@
 
 #include "tabs/page_icon_cache.h"
 #include "tabs/tab_host.h"
+#include "ui/main_settings.h"
+#include "ui/window_services.h"
 #include "widgets/confirm.h"
 #include "widgets/image_lists.h"
 
@@ -17,58 +19,22 @@ class PopupPolicy;
 class QStackedWidget;
 class TBars;
 class TCVPageControl;
-class TEngineDisplay;
 class TAutoRefresh;
 class TClosedTabs;
 class TKeyFilter;
-class TMailCommands;
 class TTabManager;
 class TTrayIcon;
 class TCommands;
 class TWindowFeatures;
 class DownloadManager;
 
-// Copies of settings the window takes when it is created (other parts read these, not the
-// store) and the behaviour switches every run starts with.
-struct TMainSettings {
-    // Copies.
-    bool AddressNewWin = false;
-    bool FavoritesNewWin = false;
-    bool HistoryNewWin = false;
-    bool SearchNewWin = false;
-    bool LinksNewWin = false;
-    bool CBAutoExpand = false;
-    bool PopupKeeperNotify = false;
-    bool ShowFavIcons = true;
-    bool UseFlatBrowserBorder = false;
-    int LimitTitleLength = 35;
-    int NewAction = 0;  // 0 blank, 1 current page, 2 home page
-    int AutoCompleteStyle = 0;
-    bool ShowGo = false;
-    // Fixed starting values, whatever is stored.
-    bool QuickSearchNewWin = false;
-    bool AliasesNewWin = false;
-    bool DataEntryMode = false;
-    bool BoldActiveTab = true;
-    bool KGCloseFirst = false;
-    bool ShowActiveTitleInCaption = true;
-    bool SuppressScriptErrors = false;
-    bool UsePopupKeeper = false;
-    bool BlockUnrequested = false;
-    bool BlockPlaySound = false;
-    // The start-up choice.
-    QString StartupMode;
-    // View menu check marks.
-    bool ViewToolbar = true;
-    bool ViewAddressBar = false;
-    bool ViewLinksBar = false;
-    bool ViewStatusBar = true;
-};
-
 // The program's one browser window: the tab strip with the DMS home tab first, the bars, the
 // logged-on state that gates views and favorites, the closing questions and the settings it
 // writes back when it goes.
-class TfrmMain : public QMainWindow, public TTabHost, public TAddressOpener {
+class TfrmMain : public QMainWindow,
+                 public TTabHost,
+                 public TAddressOpener,
+                 public TWindowServices {
     Q_OBJECT
 public:
     // Object name of the box that asks for the DMS server.
@@ -92,7 +58,7 @@ public:
     QString DmsHost() const { return host_; }
     bool LoggedOn() const { return loggedOn_; }
     // True when views and favorites may be opened; otherwise tells the user and gives false.
-    bool CheckLoggedOn();
+    bool CheckLoggedOn() override;
 
     // --- Closing ---
     // Set when the session ends: the window then closes without questions.
@@ -117,10 +83,6 @@ public:
     TCommands* Commands() const { return commands_; }
     TCVPageControl* pcPage() const { return pcPage_; }
     DownloadManager* Downloads() const { return downloads_; }
-    // The Media Loading settings and work offline.
-    TEngineDisplay* EngineDisplay() const { return engineDisplay_; }
-    // Mail, news, editors and the engine's own option commands.
-    TMailCommands* MailCommands() const { return mailCommands_; }
     // The tray icon and the minimise-to-tray switch.
     TTrayIcon* TrayIcon() const { return trayIcon_; }
     // The timer that refreshes all tabs, and the View menu's interval items.
@@ -131,7 +93,11 @@ public:
     // The zones, views, favorites and clean-up the program built around this window; null
     // when it built none.
     TWindowFeatures* Features() const { return features_.get(); }
-    const TMainSettings& Settings() const { return settings_; }
+    const TMainSettings& Settings() const override { return settings_; }
+    // --- TWindowServices ---
+    QWidget* Widget() override { return this; }
+    // What each feature built around the window is handed.
+    TFeatureContext FeatureContext() { return {this, tabs_, bars_, commands_}; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
     // The popup list, its switches and the count of blocked popups.
@@ -226,8 +192,6 @@ private:
     TBars* bars_ = nullptr;
     PopupPolicy* popups_ = nullptr;
     DownloadManager* downloads_ = nullptr;
-    TEngineDisplay* engineDisplay_ = nullptr;
-    TMailCommands* mailCommands_ = nullptr;
     TTrayIcon* trayIcon_ = nullptr;
     TAutoRefresh* autoRefresh_ = nullptr;
     TClosedTabs* closedTabs_ = nullptr;

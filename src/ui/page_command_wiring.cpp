@@ -22,7 +22,6 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
-#include "ui/main_window.h"
 #include "widgets/commands.h"
 
 namespace {
@@ -50,18 +49,19 @@ bool InsidePage(const QAction* action) {
 
 }  // namespace
 
-TPageCommands::TPageCommands(TfrmMain* window) : QObject(window), window_(window) {
+TPageCommands::TPageCommands(const TFeatureContext& context)
+    : QObject(context.window->Widget()), context_(context), window_(context.window->Widget()) {
     setObjectName(QStringLiteral("pageCommands"));
     ConnectCommands();
 }
 
 TBrowserTab* TPageCommands::ActiveTab() const {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     return tabs ? tabs->ActiveTab() : nullptr;
 }
 
 void TPageCommands::ConnectCommands() {
-    TCommands* commands = window_->Commands();
+    TCommands* commands = context_.commands;
     if (!commands) return;
     // Each command calls the active tab's operation of the same meaning.
     const auto bindSlot = [this, commands](const char* name, std::function<void()> run) {

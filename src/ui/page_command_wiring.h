@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/window_services.h"
+
 class QAction;
 class QMenu;
 class TBrowserTab;
-class TfrmMain;
 
 // The main window's commands that act on the page of the active tab: the edit commands, find,
 // save, page setup, print and print preview, properties, the desktop shortcut, view source, the
@@ -20,7 +21,7 @@ class TfrmMain;
 class TPageCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TPageCommands(TfrmMain* window);
+    explicit TPageCommands(const TFeatureContext& context);
 
     // Text size of the active tab, 0 (smallest) .. 4 (largest).
     void ChangeFont(int level);
@@ -52,5 +53,7 @@ private:
 
     TBrowserTab* ActiveTab() const;
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
 };

@@ -21,7 +21,6 @@
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
-#include "ui/main_window.h"
 #include "views/organize_views_dialog.h"
 #include "widgets/commands.h"
 #include "widgets/confirm.h"
@@ -69,10 +68,12 @@ TKeeperGroupMenuItem::TKeeperGroupMenuItem(const QString& folder, QWidget* paren
 
 // --- Creation and wiring -----------------------------------------------------------------------
 
-TViewCommands::TViewCommands(TfrmMain* window)
-    : QObject(window), window_(window), mailFile_([](const QString& path, const QString& name) {
-          platform::SendDocument(path, name);
-      }) {
+TViewCommands::TViewCommands(const TFeatureContext& context)
+    : QObject(context.window->Widget()),
+      context_(context),
+      window_(context.window->Widget()),
+      mailFile_(
+          [](const QString& path, const QString& name) { platform::SendDocument(path, name); }) {
     const ImageList pictures = LoadImageList(ImageListId::FavKG);
     folderIcon_ = pictures.Icon(FavImage::Folder);
     viewIcon_ = pictures.Icon(FavImage::View);
@@ -84,10 +85,7 @@ TViewCommands::TViewCommands(TfrmMain* window)
             &TViewCommands::MarkViewsMenuStale);
     watcher_->Start(GetViewsFolder());
 
-    // A view handed over by another program opens without the logged-on gate.
-    connect(window_, &TfrmMain::viewRequested, this,
-            [this](const QString& path) { OpenView(path, window_->Settings().KGCloseFirst); });
-    if (TTabManager* tabs = window_->Tabs()) {
+    if (TTabManager* tabs = context_.tabs) {
         connect(tabs, &TTabManager::addToViewRequested, this,
                 &TViewCommands::pmTabAddToKeeperGroupClick);
     }
@@ -96,8 +94,12 @@ TViewCommands::TViewCommands(TfrmMain* window)
 
 TViewCommands::~TViewCommands() = default;
 
+void TViewCommands::OpenHandedOverView(const QString& path) {
+    OpenView(path, context_.window->Settings().KGCloseFirst);
+}
+
 void TViewCommands::ConnectCommands() {
-    TCommands* commands = window_->Commands();
+    TCommands* commands = context_.commands;
     if (!commands) return;
     const auto bind = [this, commands](const char* name, void (TViewCommands::*slot)()) {
         commands->Bind(name, this, [this, slot] { (this->*slot)(); });
@@ -114,12 +116,12 @@ void TViewCommands::ConnectCommands() {
 // --- Opening a view ----------------------------------------------------------------------------
 
 void TViewCommands::KeeperGroupClick(const QString& path) {
-    if (!window_->CheckLoggedOn()) return;
-    OpenView(path, window_->Settings().KGCloseFirst);
+    if (!context_.window->CheckLoggedOn()) return;
+    OpenView(path, context_.window->Settings().KGCloseFirst);
 }
 
 void TViewCommands::OpenView(const QString& path, bool closeFirst) {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     if (!tabs || viewPending_) return;
     const QVector<TKeeperGroupEntry> entries = TKeeperGroup(path).Entries();
     if (entries.isEmpty()) return;
@@ -142,7 +144,7 @@ void TViewCommands::OpenView(const QString& path, bool closeFirst) {
 
 void TViewCommands::OpenEntries(const QString& path, const QVector<TKeeperGroupEntry>& entries,
                                 bool closeFirst, bool savedOpenNewAtEnd) {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     tabs->SetOpeningView(true);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const TKeeperGroupEntry& entry = entries[i];
@@ -159,7 +161,7 @@ void TViewCommands::OpenEntries(const QString& path, const QVector<TKeeperGroupE
 // --- Saving and extending views ----------------------------------------------------------------
 
 bool TViewCommands::ChooseTabs(TFlagTabForm::Mode mode) {
-    TTabManager* tabs = window_->Tabs();
+    TTabManager* tabs = context_.tabs;
     tabs->SweepDiscardedTabs();
     for (TBrowserTab* tab : tabs->AllTabs()) {
         if (mode == TFlagTabForm::SaveAsView)
@@ -243,7 +245,7 @@ void TViewCommands::ShowSaveError(const QString& path, const QString& reason) {
 void TViewCommands::actSaveAsKeeperGroupExecute() {
     if (!ChooseTabs(TFlagTabForm::SaveAsView)) return;
     TKeeperGroup group;
-    for (TBrowserTab* tab : window_->Tabs()->AllTabs()) {
+    for (TBrowserTab* tab : context_.tabs->AllTabs()) {
         if (tab->TabVisible() && tab->SelectedForSaveAs()) AddTabTo(group, tab);
     }
     QPointer<TViewCommands> self(this);
@@ -258,7 +260,7 @@ void TViewCommands::pmAddToKeeperGroupClick() {
         if (!self) return;
         if (!path.isEmpty()) {
             TKeeperGroup group(path);
-            for (TBrowserTab* tab : window_->Tabs()->AllTabs()) {
+            for (TBrowserTab* tab : context_.tabs->AllTabs()) {
                 if (tab->SelectedForView()) AddTabTo(group, tab);
             }
             SaveGroup(group);

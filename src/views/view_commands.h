@@ -13,9 +13,10 @@
 #include "tabs/tab_list_dialogs.h"
 #include "views/keeper_group.h"
 
+#include "ui/window_services.h"
+
 class QAction;
 class TBrowserTab;
-class TfrmMain;
 
 namespace platform {
 class RecursiveWatcher;
@@ -50,7 +51,7 @@ public:
     // Object name of the file dialog that picks an existing view.
     static constexpr const char* kOpenDialogName = "ofnKeeperGroup";
 
-    explicit TViewCommands(TfrmMain* window);
+    explicit TViewCommands(const TFeatureContext& context);
     ~TViewCommands() override;
 
     // Opens every tab of the view file. With `closeFirst` every other tab is closed first (no
@@ -58,6 +59,9 @@ public:
     // view without entries, or while another view is still being opened.
     void OpenView(const QString& path, bool closeFirst);
     bool IsOpeningView() const { return viewPending_; }
+    // A view file another program handed over: opened without the logged-on gate, closing the
+    // other tabs first when the window's settings say so.
+    void OpenHandedOverView(const QString& path);
 
     // The Views menu commands.
     void actSaveAsKeeperGroupExecute();
@@ -104,7 +108,9 @@ private:
                      bool closeFirst, bool savedOpenNewAtEnd);
     void FillLevel(QMenu* menu, const QString& folder);
 
-    TfrmMain* window_;
+    TFeatureContext context_;
+    // The window as a widget.
+    QWidget* window_;
     platform::RecursiveWatcher* watcher_ = nullptr;
     bool viewsMenuStale_ = true;
     bool viewPending_ = false;

@@ -16,6 +16,7 @@
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/app_globals.h"
 #include "support/fixture_server.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
@@ -27,10 +28,6 @@ namespace e2etest {
 class WindowE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        SetAppOptions(options_.get());
-        SetStringLoader(&loader_);
         options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
         platform::SetProgramFolderForTesting(programFolder_.path());
         // The DMS's log-off page logs the user off.
@@ -44,10 +41,6 @@ protected:
     void TearDown() override {
         window_.reset();
         platform::SetProgramFolderForTesting(QString());
-        SetStringLoader(nullptr);
-        SetAppOptions(nullptr);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
     }
 
     // The DMS host as brisk.ini names it, and the address of one of its pages.
@@ -76,8 +69,10 @@ protected:
     testsupport::ScopedTestHome home_;
     QTemporaryDir programFolder_;
     testsupport::FixtureServer server_;
-    std::unique_ptr<TCVOptions> options_;
-    TStringLoader loader_;
+    // A settings store and a language loader of the test's own, installed as the program's.
+    testsupport::ScopedAppGlobals globals_;
+    TCVOptions* const options_ = &globals_.Options();
+    TStringLoader& loader_ = globals_.Loader();
     std::unique_ptr<TfrmMain> window_;
 };
 

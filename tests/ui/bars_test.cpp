@@ -22,6 +22,7 @@
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/app_globals.h"
 #include "support/test_env.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
@@ -37,23 +38,11 @@ namespace {
 class BarsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        previousOptions_ = AppOptions();
-        SetAppOptions(options_.get());
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         window_ = std::make_unique<QMainWindow>();
         window_->resize(900, 500);
         bars_ = new TBars(window_.get());
     }
-    void TearDown() override {
-        window_.reset();
-        SetStringLoader(previousLoader_);
-        SetAppOptions(previousOptions_);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
-    }
+    void TearDown() override { window_.reset(); }
 
     QString Main(const QString& key) const { return loader_.GetText("MAIN", key); }
 
@@ -79,10 +68,10 @@ protected:
     static void Open(QMenu* menu) { emit menu->aboutToShow(); }
 
     testsupport::ScopedTestHome home_;
-    std::unique_ptr<TCVOptions> options_;
-    TCVOptions* previousOptions_ = nullptr;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    // A settings store and a language loader of the test's own, installed as the program's.
+    testsupport::ScopedAppGlobals globals_;
+    TCVOptions* const options_ = &globals_.Options();
+    TStringLoader& loader_ = globals_.Loader();
     std::unique_ptr<QMainWindow> window_;
     TBars* bars_ = nullptr;
 };

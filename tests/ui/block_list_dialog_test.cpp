@@ -23,6 +23,7 @@
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/app_globals.h"
 #include "support/modal_dialogs.h"
 #include "support/test_env.h"
 
@@ -41,15 +42,12 @@ protected:
         platform::SetProgramFolderForTesting(program);
         QDir().mkpath(program + "DefData");
         QDir().mkpath(program + "Sounds");
-        previousLoader = StringLoader();
-        SetStringLoader(&loader);
         SetUrlBlockList({});
         SetUrlBlockingOn(false);
     }
     void TearDown() override {
         SetUrlBlockList({});
         SetUrlBlockingOn(false);
-        SetStringLoader(previousLoader);
         platform::SetProgramFolderForTesting({});
     }
 
@@ -75,8 +73,8 @@ protected:
     QString program;
     platform::RegistryStore registry{home.configHome() + "/brisklet/registry"};
     TCVOptions options{&registry};
-    TStringLoader loader;
-    TStringLoader* previousLoader = nullptr;
+    testsupport::ScopedStringLoader strings;
+    TStringLoader& loader = strings.Loader();
 };
 
 TEST_F(BlockListDialogTest, EachModeShowsTheTextsOfItsSection) {

@@ -14,6 +14,7 @@
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
+#include "support/app_globals.h"
 #include "support/test_env.h"
 #include "tabs/tab_list_dialogs.h"
 #include "ui/engine_settings_dialog.h"
@@ -26,9 +27,7 @@ TEST(DialogFlags, EveryDialogHasACloseButtonAndNeitherMinimiseNorMaximise) {
     testsupport::ScopedTestHome home;
     platform::RegistryStore registry{home.configHome() + "/brisklet/registry"};
     TCVOptions options{&registry};
-    TStringLoader loader;
-    TStringLoader* previousLoader = StringLoader();
-    SetStringLoader(&loader);
+    testsupport::ScopedStringLoader strings;
     PopupPolicy policy(&options);
     platform::ScriptedBrowser engine;
     QWidget owner;
@@ -66,7 +65,6 @@ TEST(DialogFlags, EveryDialogHasACloseButtonAndNeitherMinimiseNorMaximise) {
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
     }
-    SetStringLoader(previousLoader);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "app/window_features.h"
 #include "platform/engine/engine_settings.h"
 #include "support/modal_dialogs.h"
 #include "ui/engine_display.h"
@@ -68,7 +69,7 @@ TEST_F(EngineDisplayTest, CheckMarksAndCopiesShowTheStoredSettingsAndWriteNothin
     Put("Display Inline Videos", "no");
     Put("Play_Background_Sounds", "Yes");  // not "yes": off
     Open();
-    TEngineDisplay* display = window_->EngineDisplay();
+    TEngineDisplay* display = AppFeatures(*window_).EngineDisplay();
     EXPECT_TRUE(Item("pmOptionsLoadImages")->isChecked());
     EXPECT_FALSE(Item("pmOptionsLoadVideos")->isChecked());
     EXPECT_FALSE(Item("pmOptionsLoadSounds")->isChecked());
@@ -97,11 +98,11 @@ TEST_F(EngineDisplayTest, LoadImagesTicksItselfStoresAnnouncesOnceAndEveryWindow
     EXPECT_EQ(Stored("Display Inline Images"), "yes");
     EXPECT_EQ(announced.size(), 1);
     EXPECT_TRUE(images->isChecked());
-    EXPECT_TRUE(window_->EngineDisplay()->Images());
+    EXPECT_TRUE(AppFeatures(*window_).EngineDisplay()->Images());
     // Both windows re-read the settings and refreshed every tab once.
     EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
     EXPECT_TRUE(Item(&other, "pmOptionsLoadImages")->isChecked());
-    EXPECT_TRUE(other.EngineDisplay()->Images());
+    EXPECT_TRUE(AppFeatures(other).EngineDisplay()->Images());
     EXPECT_EQ(Refreshes(&other), QList<int>{1});
 
     images->trigger();
@@ -117,8 +118,8 @@ TEST_F(EngineDisplayTest, ApplyingTheStoredValueWritesAndAnnouncesNothing) {
     QSignalSpy announced(&platform::EngineSettings::instance(),
                          &platform::EngineSettings::settingsChanged);
     const ino_t inode = HiveInode();
-    window_->EngineDisplay()->ApplyImages(true);
-    window_->EngineDisplay()->ApplyVideos(false);
+    AppFeatures(*window_).EngineDisplay()->ApplyImages(true);
+    AppFeatures(*window_).EngineDisplay()->ApplyVideos(false);
     EXPECT_EQ(announced.size(), 0);
     EXPECT_EQ(HiveInode(), inode);
     EXPECT_EQ(Refreshes(), (QList<int>{0, 0}));
@@ -143,14 +144,14 @@ TEST_F(EngineDisplayTest, TheOtherMediaItemsApplyTheOppositeAndRefreshAllTabs) {
         item->trigger();
         EXPECT_EQ(Stored(c.value), "yes") << c.item;
         EXPECT_TRUE(item->isChecked()) << c.item;
-        EXPECT_TRUE((window_->EngineDisplay()->*c.copy)()) << c.item;
+        EXPECT_TRUE((AppFeatures(*window_).EngineDisplay()->*c.copy)()) << c.item;
         // Once on the announced change, once by the command itself.
         EXPECT_EQ(Refreshes(), (QList<int>{2, 2})) << c.item;
 
         item->trigger();
         EXPECT_EQ(Stored(c.value), "no") << c.item;
         EXPECT_FALSE(item->isChecked()) << c.item;
-        EXPECT_FALSE((window_->EngineDisplay()->*c.copy)()) << c.item;
+        EXPECT_FALSE((AppFeatures(*window_).EngineDisplay()->*c.copy)()) << c.item;
         window_.reset();
     }
 }
@@ -170,7 +171,7 @@ TEST_F(EngineDisplayTest, OnlyTheEnginesSectionTextMakesTheWindowReadAgain) {
     settings.Announce("Software\\Microsoft\\Internet Explorer");
     EXPECT_FALSE(Item("pmOptionsLoadVideos")->isChecked());
     EXPECT_FALSE(Item("pmOptionsLoadImages")->isChecked());
-    EXPECT_FALSE(window_->EngineDisplay()->Images());
+    EXPECT_FALSE(AppFeatures(*window_).EngineDisplay()->Images());
     EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
 }
 
@@ -181,7 +182,7 @@ TEST_F(EngineDisplayTest, AChangeStoredByAnotherInstanceReachesTheWindow) {
     RegistryStore elsewhere(Store().folder());
     ASSERT_TRUE(elsewhere.setString(Hive::CurrentUser, kMain, "Play_Background_Sounds", "no"));
     QTRY_VERIFY_WITH_TIMEOUT(!Item("pmOptionsLoadSounds")->isChecked(), 10000);
-    EXPECT_FALSE(window_->EngineDisplay()->Sounds());
+    EXPECT_FALSE(AppFeatures(*window_).EngineDisplay()->Sounds());
     QTRY_COMPARE_WITH_TIMEOUT(Refreshes(), (QList<int>{1, 1}), 10000);
 }
 

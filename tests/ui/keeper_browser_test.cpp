@@ -27,6 +27,7 @@
 #include "browser/script_error_reporter.h"
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
+#include "support/app_globals.h"
 #include "support/test_env.h"
 
 using platform::ScriptedBrowser;
@@ -53,8 +54,6 @@ void CloseTopLevelDialogs() {
 class KeeperBrowserTest : public ::testing::Test {
 protected:
     KeeperBrowserTest() : creator_([](QObject* parent) { return new ScriptedBrowser(parent); }) {
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         window_ = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window_.get());
         field_ = new QLineEdit(window_.get());
@@ -66,7 +65,6 @@ protected:
     ~KeeperBrowserTest() override {
         CloseTopLevelDialogs();
         window_.reset();
-        SetStringLoader(previousLoader_);
         TKeeperBrowser::SetSuppressScriptErrors(false);
         TKeeperBrowser::SetUseFlatBrowserBorder(false);
         TKeeperBrowser::SetEngineOptionsHandler({});
@@ -80,8 +78,7 @@ protected:
     static QString Page(int n) { return QStringLiteral("http://dms.test/page%1.html").arg(n); }
 
     platform::ScopedEngineCreator creator_;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    testsupport::ScopedStringLoader strings_;
     std::unique_ptr<QWidget> window_;
     QLineEdit* field_ = nullptr;
     TKeeperBrowser* browser_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "app/window_features.h"
 #include "main_window_fixture.h"
 #include "ui/bars/bars.h"
 #include "ui/bars/button_row.h"
@@ -89,7 +90,7 @@ TEST_F(MailCommandsTest, MailMenuGetsItsClientsOnceAndLendsEveryItemToTheToolsMe
                                   "Bird && Co"};
     EXPECT_EQ(Captions(mail), expected);
     EXPECT_EQ(tools->actions(), mail->actions());
-    EXPECT_TRUE(window_->MailCommands()->MailMenuBuilt());
+    EXPECT_TRUE(AppFeatures(*window_).MailCommands()->MailMenuBuilt());
     const QAction* bird = mail->actions().last();
     EXPECT_EQ(bird->statusTip(), "bird -mail %u");
     EXPECT_EQ(tools->actions().last()->statusTip(), "bird -mail %u");
@@ -108,7 +109,7 @@ TEST_F(MailCommandsTest, MailMenuGetsItsClientsOnceAndLendsEveryItemToTheToolsMe
     // The client items alone, appended to whatever menu is given.
     QMenu spare;
     spare.addAction(QStringLiteral("first"));
-    window_->MailCommands()->AddMailClientItems(&spare);
+    AppFeatures(*window_).MailCommands()->AddMailClientItems(&spare);
     EXPECT_EQ(Captions(&spare), (QStringList{"first", "Evo", "Bird && Co"}));
 }
 
@@ -162,7 +163,7 @@ TEST_F(MailCommandsTest, EditMenuListsEditorsOnceAndOpensThePageAsOneArgument) {
     ASSERT_EQ(Captions(edit), QStringList({"Ed"}));
     EXPECT_EQ(edit->actions().first()->statusTip(), "ed.desktop");
 
-    QSignalSpy editors(window_->MailCommands(), &TMailCommands::editorStarted);
+    QSignalSpy editors(AppFeatures(*window_).MailCommands(), &TMailCommands::editorStarted);
     // A web page is saved to a file first.
     ASSERT_TRUE(PageTab("http://example.test/p", "P", "<p>web page</p>"));
     edit->actions().first()->trigger();

@@ -28,6 +28,7 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/shell/shell_folders.h"
+#include "support/app_globals.h"
 #include "support/menu_clicks.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
@@ -84,12 +85,6 @@ private:
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        previousOptions_ = AppOptions();
-        SetAppOptions(options_.get());
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         platform::SetProgramFolderForTesting(programFolder_.path());
         // Tests that close the window ask for the shutdown question themselves.
         options_->SetBool(TCVBoolOption::ConfirmShutdown, false);
@@ -98,10 +93,6 @@ protected:
     void TearDown() override {
         window_.reset();
         platform::SetProgramFolderForTesting(QString());
-        SetStringLoader(previousLoader_);
-        SetAppOptions(previousOptions_);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
     }
 
     void SetHost(const QString& host) {
@@ -132,10 +123,10 @@ protected:
     QTemporaryDir programFolder_;
     platform::ScopedEngineCreator engines_{
         [](QObject* parent) { return new platform::ScriptedBrowser(parent); }};
-    std::unique_ptr<TCVOptions> options_;
-    TCVOptions* previousOptions_ = nullptr;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    // A settings store and a language loader of the test's own, installed as the program's.
+    testsupport::ScopedAppGlobals globals_;
+    TCVOptions* const options_ = &globals_.Options();
+    TStringLoader& loader_ = globals_.Loader();
     std::unique_ptr<TfrmMain> window_;
 };
 

@@ -21,6 +21,7 @@
 
 #include "core/folders.h"
 #include "core/string_loader.h"
+#include "support/app_globals.h"
 #include "support/modal_dialogs.h"
 #include "support/test_env.h"
 #include "views/keeper_group.h"
@@ -37,16 +38,11 @@ class OrganizeViewsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         window_ = std::make_unique<QMainWindow>();
         window_->show();
         path_ = dir_.filePath("Work.kgp");
     }
-    void TearDown() override {
-        window_.reset();
-        SetStringLoader(previousLoader_);
-    }
+    void TearDown() override { window_.reset(); }
 
     static bool Write(const QString& path, const QByteArray& bytes) {
         QFile file(path);
@@ -86,8 +82,8 @@ protected:
 
     QTemporaryDir dir_;
     QString path_;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    testsupport::ScopedStringLoader strings_;
+    TStringLoader& loader_ = strings_.Loader();
     std::unique_ptr<QMainWindow> window_;
 };
 

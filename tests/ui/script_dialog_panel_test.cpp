@@ -18,6 +18,7 @@
 #include "browser/script_dialog_panel.h"
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
+#include "support/app_globals.h"
 
 using platform::ScriptDialogKind;
 using platform::ScriptDialogRequest;
@@ -29,8 +30,6 @@ class ScriptDialogPanelTest : public ::testing::Test {
 protected:
     ScriptDialogPanelTest()
         : creator_([](QObject* parent) { return new ScriptedBrowser(parent); }) {
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         window_ = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window_.get());
         browser_ = new TKeeperBrowser(window_.get());
@@ -40,15 +39,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         panel_ = browser_->ScriptDialogs();
     }
-    ~ScriptDialogPanelTest() override {
-        window_.reset();
-        SetStringLoader(previousLoader_);
-    }
+    ~ScriptDialogPanelTest() override { window_.reset(); }
     ScriptedBrowser* Engine() const { return static_cast<ScriptedBrowser*>(browser_->Engine()); }
 
     platform::ScopedEngineCreator creator_;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    testsupport::ScopedStringLoader strings_;
     std::unique_ptr<QWidget> window_;
     TKeeperBrowser* browser_ = nullptr;
     ScriptDialogPanel* panel_ = nullptr;

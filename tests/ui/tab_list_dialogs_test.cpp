@@ -23,6 +23,7 @@
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/registry/registry_store.h"
+#include "support/app_globals.h"
 #include "support/modal_dialogs.h"
 #include "tabs/tab_list_dialogs.h"
 #include "widgets/confirm.h"
@@ -38,12 +39,6 @@ void WhenModal(std::function<void(T*)> answer) {
 class TabListDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RegistryStore::resetInstance();
-        options_ = std::make_unique<TCVOptions>();
-        previousOptions_ = AppOptions();
-        SetAppOptions(options_.get());
-        previousLoader_ = StringLoader();
-        SetStringLoader(&loader_);
         window_ = std::make_unique<QMainWindow>();
         QFont font(QStringLiteral("Sans"));
         font.setPointSize(13);
@@ -54,10 +49,6 @@ protected:
     void TearDown() override {
         window_.reset();
         tabs_.clear();
-        SetStringLoader(previousLoader_);
-        SetAppOptions(previousOptions_);
-        options_.reset();
-        platform::RegistryStore::resetInstance();
     }
 
     // A page of the strip, with a stand-in object for its tab.
@@ -83,10 +74,10 @@ protected:
         return objects;
     }
 
-    std::unique_ptr<TCVOptions> options_;
-    TCVOptions* previousOptions_ = nullptr;
-    TStringLoader loader_;
-    TStringLoader* previousLoader_ = nullptr;
+    // A settings store and a language loader of the test's own, installed as the program's.
+    testsupport::ScopedAppGlobals globals_;
+    TCVOptions* const options_ = &globals_.Options();
+    TStringLoader& loader_ = globals_.Loader();
     std::unique_ptr<QMainWindow> window_;
     std::vector<std::unique_ptr<QObject>> tabs_;
 };

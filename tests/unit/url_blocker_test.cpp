@@ -198,6 +198,53 @@ TEST_F(UrlBlockerTest, AListSetWhileTheStoredOneIsBuiltWinsOverIt) {
     EXPECT_EQ(UrlBlockList(), QStringList({"later.host"}));
 }
 
+TEST_F(UrlBlockerTest, StoppedBuildsEndAndAListHeldBackNeverComesIntoForce) {
+    using namespace std::chrono_literals;
+    writeFile(BlockFilePath(&options), "stored.host\r\n");
+    SetUrlBlockList({"old.host"});
+    SetUrlBlockingOn(true);
+    HoldUrlBlockListBuildsForTesting(true);
+    StartUrlBlocking(&options);
+    SetUrlBlockListInBackground({"other.host"});
+    // A request made while both are held back waits for them.
+    auto request =
+        std::async(std::launch::async, [] { return BlockUrlRequest("http://stored.host/"); });
+
+    // Returns although the builds are still held back: they give up and their threads end.
+    StopUrlBlockListBuilds();
+    ASSERT_EQ(request.wait_for(30s), std::future_status::ready)
+        << "left waiting for a stopped build";
+    EXPECT_FALSE(request.get());
+    EXPECT_EQ(UrlBlockList(), QStringList({"old.host"}));
+    EXPECT_TRUE(BlockUrlRequest("http://old.host/"));
+    EXPECT_FALSE(BlockUrlRequest("http://other.host/"));
+
+    // Builds started afterwards run as before.
+    HoldUrlBlockListBuildsForTesting(false);
+    SetUrlBlockListInBackground({"later.host"});
+    EXPECT_EQ(UrlBlockList(), QStringList({"later.host"}));
+    EXPECT_TRUE(BlockUrlRequest("http://later.host/"));
+}
+
+TEST_F(UrlBlockerTest, StoppingWhileALongListIsBuiltLeavesOneWholeListInForce) {
+    QStringList longList;
+    for (int i = 0; i < 200000; ++i) longList << QStringLiteral("host%1.example/ads").arg(i);
+    SetUrlBlockList({"old.host"});
+    SetUrlBlockingOn(true);
+    SetUrlBlockListInBackground(longList);
+    StopUrlBlockListBuilds();
+    // Either the build was stopped before it began or it finished; never a list in between.
+    const QStringList inForce = UrlBlockList();
+    if (inForce.size() == 1) {
+        EXPECT_EQ(inForce, QStringList({"old.host"}));
+        EXPECT_TRUE(BlockUrlRequest("http://old.host/"));
+    } else {
+        EXPECT_EQ(inForce.size(), longList.size());
+        EXPECT_TRUE(BlockUrlRequest("http://host199999.example/ads"));
+        EXPECT_FALSE(BlockUrlRequest("http://old.host/"));
+    }
+}
+
 TEST_F(UrlBlockerTest, CountIsAddedToTheStoredTotalOnce) {
     options.SetInt(TCVIntOption::BlockCount, 40);
     SetUrlBlockList({"ads.host"});
