@@ -5,16 +5,20 @@
 #include "browser/keeper_browser.h"
 #include "tabs/browser_tab.h"
 
+void TTabPageCommands::OnBrowser(void (TKeeperBrowser::*command)()) {
+    if (TKeeperBrowser* browser = tab_.Browser()) (browser->*command)();
+}
+
 void TTabPageCommands::SelectAll() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->SelectAll();
+    OnBrowser(&TKeeperBrowser::SelectAll);
 }
 
 void TTabPageCommands::Copy() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->Copy();
+    OnBrowser(&TKeeperBrowser::Copy);
 }
 
 void TTabPageCommands::Cut() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->Cut();
+    OnBrowser(&TKeeperBrowser::Cut);
 }
 
 void TTabPageCommands::Paste() {
@@ -36,27 +40,27 @@ void TTabPageCommands::Print(bool prompt) {
 }
 
 void TTabPageCommands::PrintPreview() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->PrintPreview();
+    OnBrowser(&TKeeperBrowser::PrintPreview);
 }
 
 void TTabPageCommands::PageSetup() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->PageSetup();
+    OnBrowser(&TKeeperBrowser::PageSetup);
 }
 
 void TTabPageCommands::SaveAs() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->SaveAs();
+    OnBrowser(&TKeeperBrowser::SaveAs);
 }
 
 void TTabPageCommands::ViewSource() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->ViewSource();
+    OnBrowser(&TKeeperBrowser::ViewSource);
 }
 
 void TTabPageCommands::ShowProperties() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->ShowProperties();
+    OnBrowser(&TKeeperBrowser::ShowProperties);
 }
 
 void TTabPageCommands::ShowEngineOptions() {
-    if (TKeeperBrowser* browser = tab_.Browser()) browser->ShowEngineOptions();
+    OnBrowser(&TKeeperBrowser::ShowEngineOptions);
 }
 
 QString TTabPageCommands::CreateDesktopShortcut() {

@@ -4,6 +4,7 @@
 
 class AddFavoriteDialog;
 class TBrowserTab;
+class TKeeperBrowser;
 class TNavStack;
 
 // The commands a user gives a tab's page: editing, find, print, save, text size, the page's
@@ -55,5 +56,8 @@ public:
     const TNavStack* History() const;
 
 private:
+    // Runs the browser's command of the same name; nothing without a browser.
+    void OnBrowser(void (TKeeperBrowser::*command)());
+
     TBrowserTab& tab_;
 };

@@ -91,8 +91,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
-    // Tabs freed with the window's widgets show nothing in a window that is gone.
+    // Tabs and downloads freed with the window's parts (a download still running is cancelled
+    // then) show nothing in a window that is gone.
     if (tabs_) disconnect(tabs_, nullptr, this, nullptr);
+    if (downloads_) disconnect(downloads_, nullptr, this, nullptr);
     FormDestroy();
 }
 
