@@ -24,6 +24,7 @@
 #include "tabs/page_control.h"
 #include "tabs/page_icon_cache.h"
 #include "tabs/tab_host.h"
+#include "widgets/status_panels.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ void TBrowserTab::HandleUserLoggedOff() {
 }
 
 void TBrowserTab::HandleStatusText(const QString& text) {
-    if (IsActiveTab()) host_->SetStatusPanelText(TextPanel, text);
+    emit statusTextChanged(TextPanel, text);
 }
 
 void TBrowserTab::HandleTitleChange(const QString& text) {
@@ -252,7 +253,7 @@ void TBrowserTab::HandleTitleChange(const QString& text) {
     const QString title =
         showingBlank_ && text.startsWith(QLatin1String("data:")) ? QString(kBlankUrl) : text;
     TitleText_ = title;
-    if (IsActiveTab()) host_->UpdateCaption();
+    emit titleChanged();
     SetTabTitle(title);
 }
 
@@ -261,7 +262,7 @@ void TBrowserTab::HandleCommandStateChange(int command, bool enabled) {
         CanGoForward_ = enabled;
     else if (command == platform::kCommandBack)
         CanGoBack_ = enabled;
-    host_->UpdateNavigationButtons();
+    emit navigationStateChanged();
 }
 
 void TBrowserTab::HandleClientToHostWindow(int* width, int* height) {
@@ -275,7 +276,7 @@ void TBrowserTab::HandleClientToHostWindow(int* width, int* height) {
 
 void TBrowserTab::HandlePrivacyImpacted(bool impacted) {
     PrivacyImpacted_ = impacted;
-    if (IsActiveTab()) host_->UpdateStatusIndicators();
+    emit indicatorsChanged();
 }
 
 // --- New windows ---
@@ -378,14 +379,14 @@ void TBrowserTab::HandleBeforeNavigate2(const QString& url, platform::FrameId fr
 }
 
 void TBrowserTab::NoteNavigationStart(platform::FrameId frame, const QString& url) {
-    if (frame == platform::kTopLevelFrame && IsActiveTab()) host_->RecordTypedAddress(url);
+    if (frame == platform::kTopLevelFrame) emit typedAddressCommitted(url);
     if (!PendingFrame_) {
         InsecureSeen_ = false;
         LoadState_ = TLoadState::Started;
         PendingFrame_ = frame;
         Progress_ = 0;
         SetImageKind(ImageKind::Loading);
-        if (IsActiveTab()) host_->UpdateStatusIndicators();
+        emit indicatorsChanged();
     }
 }
 
@@ -396,8 +397,8 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
     if (LockOnLoad_ && !Locked_) SetLocked(true);
     if (!url.startsWith(QLatin1String("https"))) InsecureSeen_ = true;
     if (topLevel && host_->ShowFavIcons()) LookForSiteIcon(url);
+    if (topLevel) emit addressChanged(url);
     if (topLevel && IsActiveTab()) {
-        host_->ShowAddress(url);
         if (FocusOnLoad_) {
             FocusOnLoad_ = false;
             if (window()->isActiveWindow()) UIActivate();
@@ -413,7 +414,7 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
         }
         Secure_ = !InsecureSeen_;
         Zone_ = host_->ZoneOfUrl(url);
-        if (IsActiveTab()) host_->UpdateStatusIndicators();
+        emit indicatorsChanged();
         InsecureSeen_ = false;
     }
 }
@@ -421,14 +422,14 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
 void TBrowserTab::HandleDocumentComplete(platform::FrameId frame, const QString& engineUrl) {
     const bool topLevel = frame == platform::kTopLevelFrame;
     if (topLevel) {
-        if (IsActiveTab()) host_->ShowAddress(showingBlank_ ? QString(kBlankUrl) : engineUrl);
+        emit addressChanged(showingBlank_ ? QString(kBlankUrl) : engineUrl);
         SetImageKind(ImageKind::Complete);
     }
     if (PendingFrame_ && *PendingFrame_ == frame) {
         MarkViewed(IsActiveTab());
         LoadState_ = TLoadState::Complete;
         PendingFrame_.reset();
-        if (IsActiveTab()) host_->UpdateStatusIndicators();
+        emit indicatorsChanged();
         SetImageKind(ImageKind::Complete);
     }
 }
@@ -446,11 +447,10 @@ void TBrowserTab::HandleProgressChange(int progress, int maximum) {
             SetImageKind(ImageKind::Complete);
             break;
     }
-    if (IsActiveTab() && progress != maximum) {
-        if (progress <= 0 || maximum <= 0)
-            host_->SetStatusPanelText(ProgressPanel, QString());
-        else
-            host_->SetStatusPanelText(ProgressPanel, QString::number(Progress_) + QLatin1Char('%'));
+    if (progress != maximum) {
+        const bool none = progress <= 0 || maximum <= 0;
+        emit statusTextChanged(ProgressPanel,
+                               none ? QString() : QString::number(Progress_) + QLatin1Char('%'));
     }
 }
 
@@ -625,95 +625,9 @@ void TBrowserTab::UIActivate() {
     if (Engine()) Engine()->setFocus();
 }
 
-void TBrowserTab::SelectAll() {
-    if (browser_) browser_->SelectAll();
-}
-
-void TBrowserTab::Copy() {
-    if (browser_) browser_->Copy();
-}
-
-void TBrowserTab::Cut() {
-    if (browser_) browser_->Cut();
-}
-
-void TBrowserTab::Paste() {
-    if (!browser_) return;
-    UIActivate();
-    browser_->Paste();
-}
-
-void TBrowserTab::Find() {
-    if (!browser_) return;
-    UIActivate();
-    browser_->FindInPage();
-}
-
-void TBrowserTab::Print(bool prompt) {
-    if (browser_) browser_->Print(prompt);
-}
-
-void TBrowserTab::PrintPreview() {
-    if (browser_) browser_->PrintPreview();
-}
-
-void TBrowserTab::PageSetup() {
-    if (browser_) browser_->PageSetup();
-}
-
-void TBrowserTab::SetTextSize(int value) {
-    if (browser_) browser_->SetTextSize(value);
-}
-
-int TBrowserTab::GetTextSize() const {
-    return browser_ ? browser_->GetTextSize() : 2;
-}
-
-void TBrowserTab::SaveAs() {
-    if (browser_) browser_->SaveAs();
-}
-
-void TBrowserTab::ViewSource() {
-    if (browser_) browser_->ViewSource();
-}
-
-void TBrowserTab::ShowProperties() {
-    if (browser_) browser_->ShowProperties();
-}
-
-void TBrowserTab::ShowEngineOptions() {
-    if (browser_) browser_->ShowEngineOptions();
-}
-
-QString TBrowserTab::CreateDesktopShortcut() {
-    return browser_ ? browser_->CreateDesktopShortcut() : QString();
-}
-
-AddFavoriteDialog* TBrowserTab::AddToFavorites(const QString& folder) {
-    return browser_ ? browser_->AddToFavorites(folder) : nullptr;
-}
-
-void TBrowserTab::Refresh() {
-    if (!browser_) return;
-    if (CtrlHeld())
-        browser_->RefreshCompletely();
-    else
-        browser_->RefreshPage();
-}
-
-void TBrowserTab::GoBack() {
-    if (browser_ && CanGoBack_) browser_->GoBack();
-}
-
-void TBrowserTab::GoForward() {
-    if (browser_ && CanGoForward_) browser_->GoForward();
-}
-
-void TBrowserTab::Stop() {
-    if (!browser_) return;
+void TBrowserTab::NoteLoadStopped() {
     LoadState_ = TLoadState::Complete;
     // A stopped navigation never completes: the next one is followed from its start.
     PendingFrame_.reset();
-    if (IsActiveTab()) host_->UpdateStatusIndicators();
-    Engine()->stop();
+    emit indicatorsChanged();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/engine/browser_engine.h"
+#include "tabs/tab_page_commands.h"
 
 class QInputDialog;
 class AddFavoriteDialog;
@@ -102,28 +103,9 @@ public:
     // The current picture number in the strip (-1 none).
     int ImageIndex() const;
 
-    // --- Page commands (nothing without a browser) ---
-    void SelectAll();
-    void Copy();
-    void Cut();
-    void Paste();
-    void Find();
-    void Print(bool prompt);
-    void PrintPreview();
-    void PageSetup();
-    void SetTextSize(int value);
-    int GetTextSize() const;
-    void SaveAs();
-    void ViewSource();
-    void ShowProperties();
-    void ShowEngineOptions();
-    QString CreateDesktopShortcut();
-    AddFavoriteDialog* AddToFavorites(const QString& folder);
-    // Completely (past the cache) while Ctrl is held.
-    void Refresh();
-    void GoBack();
-    void GoForward();
-    void Stop();
+    // --- Page commands (edit, find, print, save, text size, history) ---
+    TTabPageCommands& PageCommands() { return pageCommands_; }
+    const TTabPageCommands& PageCommands() const { return pageCommands_; }
     // Gives the page the keyboard focus.
     void UIActivate();
 
@@ -187,8 +169,29 @@ signals:
     // Comes before the tab closes on a CloseTab request.
     void LeaveAnswered(TBrowserTab* tab, bool leave);
 
+    // What the window shows of a tab, signalled by every tab whether it is the active one or
+    // not (the tab manager passes on the active tab's).
+    // The page's title changed (TitleText).
+    void titleChanged();
+    // The loading, padlock, privacy or zone state changed (IsLoading, Secure, LockIconState,
+    // PrivacyImpacted, Zone).
+    void indicatorsChanged();
+    // CanGoBack or CanGoForward may have changed.
+    void navigationStateChanged();
+    // Text for a status bar panel (TextPanel: what the page says or points at; ProgressPanel:
+    // the load's percentage); empty clears it.
+    void statusTextChanged(int panel, const QString& text);
+    // The page's address, once it is known to be shown (committed or complete).
+    void addressChanged(const QString& url);
+    // A top-level navigation starts: the address it goes to.
+    void typedAddressCommitted(const QString& url);
+
 private:
+    friend class TTabPageCommands;
+
     platform::BrowserEngine* Engine() const;
+    // The load in progress was stopped: the tab counts it complete.
+    void NoteLoadStopped();
     void ApplyBorder();
     void Connect();
     void SetStripImage(int image);
@@ -258,6 +261,7 @@ private:
     std::optional<platform::FrameId> PendingFrame_;
     bool CompleteIconOnLoad_ = false;
     TKeeperBrowser* browser_ = nullptr;
+    TTabPageCommands pageCommands_{*this};
 
     // The blank page was written in place: its address is "about:blank" until the next
     // navigation, whatever the engine calls the written document.

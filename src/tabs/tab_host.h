@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "blocking/list_match.h"
-#include "widgets/status_panels.h"
 
 namespace platform {
 class BrowserEngine;
@@ -58,20 +57,6 @@ public:
     virtual bool IsShuttingDown() const = 0;
     // A page chose to stay open: whatever closing is going on (shutdown, Close All) must stop.
     virtual void ClearClosingMayGoOn() = 0;
-
-    // --- What the window shows for the active tab ---
-    // The window caption follows the active tab's title.
-    virtual void UpdateCaption() = 0;
-    // Zone, padlock, privacy and loading indicators of the status bar, from the active tab.
-    virtual void UpdateStatusIndicators() = 0;
-    // Back and Forward buttons and menu items, from the active tab's CanGoBack/CanGoForward.
-    virtual void UpdateNavigationButtons() = 0;
-    // Text of a status bar panel (0 the status text, 4 the progress); empty clears it.
-    virtual void SetStatusPanelText(int panel, const QString& text) = 0;
-    // The address box shows the active tab's address (unless the user is typing in it).
-    virtual void ShowAddress(const QString& url) = 0;
-    // The active tab starts a top-level navigation: an address typed in the box is committed.
-    virtual void RecordTypedAddress(const QString& url) = 0;
 
     // --- Shared resources ---
     // The site-icon cache shared by all tabs (its ".htm" entry is the default page icon).

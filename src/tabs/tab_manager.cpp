@@ -137,6 +137,7 @@ TBrowserTab* TTabManager::CreateTab(bool hidden) {
     auto* tab = new TBrowserTab(host_, strip_, position, hidden, pages_);
     creating_ = false;
     pages_->addWidget(tab);
+    FollowTab(tab);
     SyncPages();
     emit tabCreated(tab);
     return tab;
@@ -293,24 +294,24 @@ void TTabManager::CloseAllKeepCurrent() {
 
 void TTabManager::StopActive() {
     if (TBrowserTab* tab = ActiveTab()) {
-        tab->Stop();
-        host_->UpdateStatusIndicators();
+        tab->PageCommands().Stop();
+        emit activeIndicatorsChanged();
     }
 }
 
 void TTabManager::StopAll() {
-    for (TBrowserTab* tab : AllTabs()) tab->Stop();
+    for (TBrowserTab* tab : AllTabs()) tab->PageCommands().Stop();
 }
 
 void TTabManager::RefreshActive() {
     if (TBrowserTab* tab = ActiveTab()) {
-        tab->Refresh();
-        host_->UpdateStatusIndicators();
+        tab->PageCommands().Refresh();
+        emit activeIndicatorsChanged();
     }
 }
 
 void TTabManager::RefreshAll() {
-    for (TBrowserTab* tab : AllTabs()) tab->Refresh();
+    for (TBrowserTab* tab : AllTabs()) tab->PageCommands().Refresh();
 }
 
 void TTabManager::GoHomeActive() {
@@ -319,11 +320,11 @@ void TTabManager::GoHomeActive() {
 }
 
 void TTabManager::GoBackActive() {
-    if (TBrowserTab* tab = ActiveTab()) tab->GoBack();
+    if (TBrowserTab* tab = ActiveTab()) tab->PageCommands().GoBack();
 }
 
 void TTabManager::GoForwardActive() {
-    if (TBrowserTab* tab = ActiveTab()) tab->GoForward();
+    if (TBrowserTab* tab = ActiveTab()) tab->PageCommands().GoForward();
 }
 
 void TTabManager::SelectNextTab(bool forward) {
@@ -374,7 +375,7 @@ void TTabManager::ConnectCommands(TCommands& commands) {
                 }
             }
             if (!tab) return;
-            tab->Stop();
+            tab->PageCommands().Stop();
             tab->NavigateTab(address);
         });
     }
@@ -613,22 +614,6 @@ void TTabManager::ActivateHomeTab() {
     if (TBrowserTab* home = HomeTab()) ActivateTab(home);
 }
 
-void TTabManager::TabActivated() {
-    SyncPages();
-    host_->UpdateCaption();
-    if (TBrowserTab* tab = ActiveTab()) {
-        if (window_->isActiveWindow()) tab->UIActivate();
-        if (tab->LoadState() == TLoadState::Complete) tab->MarkViewed(true);
-        host_->UpdateStatusIndicators();
-        host_->UpdateNavigationButtons();
-        host_->ShowAddress(tab->CurrentURL());
-        host_->SetStatusPanelText(ProgressPanel, QString());
-        host_->SetStatusPanelText(TextPanel, QString());
-    }
-    strip_->RefreshTabCaptions();
-    emit activeTabChanged(ActiveTab());
-}
-
 // --- Strip mouse, menus and drops --------------------------------------------------------------
 
 void TTabManager::OnTabPressed(int tabIndex, Qt::MouseButton button,
@@ -732,7 +717,7 @@ void TTabManager::BuildTabMenu() {
 
     QMenu* addTo = AddSubmenu(pmTab_, "pmAddTo", "TabAddTo");
     onClicked(AddItem(addTo, "pmTabAddToFavorites", "TabAddToFavorites"),
-              [](TBrowserTab* tab) { tab->AddToFavorites(GetFavoritesFolder()); });
+              [](TBrowserTab* tab) { tab->PageCommands().AddToFavorites(GetFavoritesFolder()); });
     onClicked(AddItem(addTo, "pmTabAddToKeeperGroup", "TabAddToKeeperGroup"),
               [this](TBrowserTab* tab) { emit addToViewRequested(tab); });
     onClicked(AddItem(addTo, "pmAddToPopupKeeper", "TabAddToPopupKeeper", QKeySequence(Qt::Key_F8)),
@@ -741,9 +726,9 @@ void TTabManager::BuildTabMenu() {
     beforeStop->setObjectName(QStringLiteral("pmTabStopSeparator"));
 
     onClicked(AddItem(pmTab_, "pmTabStop", "TabStop", QKeySequence(Qt::Key_Escape)),
-              [](TBrowserTab* tab) { tab->Stop(); });
+              [](TBrowserTab* tab) { tab->PageCommands().Stop(); });
     onClicked(AddItem(pmTab_, "pmTabRefresh", "TabRefresh", QKeySequence(Qt::Key_F5)),
-              [](TBrowserTab* tab) { tab->Refresh(); });
+              [](TBrowserTab* tab) { tab->PageCommands().Refresh(); });
     onClicked(AddItem(pmTab_, "pmTabHome", "TabHome", QKeySequence(Qt::CTRL | Qt::Key_T)),
               [](TBrowserTab* tab) { tab->NavigateHome(); });
 }

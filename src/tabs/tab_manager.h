@@ -138,6 +138,15 @@ signals:
     void tabCreated(TBrowserTab* tab);
     // Another tab became active (or the active tab's state should be shown again).
     void activeTabChanged(TBrowserTab* tab);
+    // What the window shows of the active tab: the tabs' signals of the same meaning, passed on
+    // for the active tab only. When another tab becomes active each is signalled once for it
+    // (the title even without an active tab; both status panels cleared).
+    void activeTitleChanged();
+    void activeIndicatorsChanged();
+    void activeNavigationStateChanged();
+    void activeStatusTextChanged(int panel, const QString& text);
+    void activeAddressChanged(const QString& url);
+    void activeTypedAddressCommitted(const QString& url);
     // Commands carried out by other parts of the window (the Close All list, views, the popup
     // list).
     void closeAllListRequested();
@@ -145,6 +154,8 @@ signals:
     void addToPopupListRequested(TBrowserTab* tab);
 
 private:
+    // Passes on the tab's signals of what the window shows while it is the active tab.
+    void FollowTab(TBrowserTab* tab);
     void BuildTabMenu();
     void UpdateTabMenu();
     void OnTabPressed(int tabIndex, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

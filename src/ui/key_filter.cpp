@@ -48,11 +48,13 @@ void TKeyFilter::WatchTab(TBrowserTab* tab) {
 }
 
 void TKeyFilter::ScaleActiveUp() {
-    if (TBrowserTab* tab = tabs_->ActiveTab()) tab->SetTextSize(tab->GetTextSize() + 1);
+    if (TBrowserTab* tab = tabs_->ActiveTab())
+        tab->PageCommands().SetTextSize(tab->PageCommands().TextSize() + 1);
 }
 
 void TKeyFilter::ScaleActiveDown() {
-    if (TBrowserTab* tab = tabs_->ActiveTab()) tab->SetTextSize(tab->GetTextSize() - 1);
+    if (TBrowserTab* tab = tabs_->ActiveTab())
+        tab->PageCommands().SetTextSize(tab->PageCommands().TextSize() - 1);
 }
 
 bool TKeyFilter::IsActive() const {

@@ -89,6 +89,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // Tabs and downloads freed with the window's parts (a download still running is cancelled
+    // then) show nothing in a window that is gone.
+    if (tabs_) disconnect(tabs_, nullptr, this, nullptr);
+    if (downloads_) disconnect(downloads_, nullptr, this, nullptr);
     FormDestroy();
 }
 
@@ -171,6 +175,7 @@ void TfrmMain::FormCreate() {
     commands_ = new TCommands(this);
     tabs_ = new TTabManager(this, this, pcPage_, pages_);
     tabs_->SetNewAction(settings_.NewAction);
+    FollowActiveTab();
 
     downloads_ = new DownloadManager(this);
     downloads_->AttachSource(platform::CreateDownloadSource(this));
@@ -495,6 +500,16 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
 
 // --- What the window shows for the active tab --------------------------------------------------
 
+void TfrmMain::FollowActiveTab() {
+    connect(tabs_, &TTabManager::activeTitleChanged, this, &TfrmMain::UpdateCaption);
+    connect(tabs_, &TTabManager::activeIndicatorsChanged, this, &TfrmMain::UpdateStatusIndicators);
+    connect(tabs_, &TTabManager::activeNavigationStateChanged, this,
+            &TfrmMain::UpdateNavigationButtons);
+    connect(tabs_, &TTabManager::activeStatusTextChanged, this, &TfrmMain::SetStatusPanelText);
+    // The address band is never shown in this edition: the active tab's address and the
+    // addresses it is sent to have nowhere to go.
+}
+
 void TfrmMain::UpdateCaption() {
     const TBrowserTab* tab = tabs_ ? tabs_->ActiveTab() : nullptr;
     if (!settings_.ShowActiveTitleInCaption) return;
@@ -526,12 +541,6 @@ void TfrmMain::SetStatusPanelText(int panel, const QString& pageText) {
     if (bars_) bars_->SetStatusText(panel, text);
     emit statusPanelTextChanged(panel, text);
 }
-
-void TfrmMain::ShowAddress(const QString&) {
-    // The address band is never shown in this edition.
-}
-
-void TfrmMain::RecordTypedAddress(const QString&) {}
 
 int TfrmMain::AddTabImage(const QIcon& icon) {
     const int index = ilTabs_.Add(icon);

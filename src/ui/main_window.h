@@ -111,6 +111,9 @@ public:
     void AddTabToPopupList(TBrowserTab* tab);
     static constexpr const char* kPopupUrlDialogName = "dlgPopupKeeperUrl";
 
+    // Zone, padlock, privacy and loading indicators of the status bar, from the active tab.
+    void UpdateStatusIndicators();
+
     // A confirmation box's link opens here.
     void OpenAddressInTab(const QString& address) override;
 
@@ -128,12 +131,6 @@ public:
     void SetLoggedOn(bool loggedOn) override;
     bool IsShuttingDown() const override { return shuttingDown_; }
     void ClearClosingMayGoOn() override;
-    void UpdateCaption() override;
-    void UpdateStatusIndicators() override;
-    void UpdateNavigationButtons() override;
-    void SetStatusPanelText(int panel, const QString& text) override;
-    void ShowAddress(const QString& url) override;
-    void RecordTypedAddress(const QString& url) override;
     PageIconCache& IconCache() override { return iconCache_; }
     int AddTabImage(const QIcon& icon) override;
     int ZoneOfUrl(const QString& url) override;
@@ -160,6 +157,13 @@ private:
     static QString& DrawingPathStore();
     void FormCreate();
     void RefreshStripImages();
+    // The window shows the active tab: its title in the caption, its Back and Forward states,
+    // its status texts and indicators.
+    void FollowActiveTab();
+    void UpdateCaption();
+    void UpdateNavigationButtons();
+    // Text of a status bar panel (TextPanel, ProgressPanel, ...); empty clears it.
+    void SetStatusPanelText(int panel, const QString& text);
     void FormShow();
     void ReadSettings();
     void PlaceWindow();

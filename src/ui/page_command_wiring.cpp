@@ -69,26 +69,27 @@ void TPageCommands::ConnectCommands() {
         commands->Bind(name, this, std::move(run),
                        [](QAction* action) { return !InsidePage(action); });
     };
-    const auto bind = [this, bindSlot](const char* name, void (TBrowserTab::*operation)()) {
+    using Page = TTabPageCommands;
+    const auto bind = [this, bindSlot](const char* name, void (Page::*operation)()) {
         bindSlot(name, [this, operation] {
-            if (TBrowserTab* tab = ActiveTab()) (tab->*operation)();
+            if (TBrowserTab* tab = ActiveTab()) (tab->PageCommands().*operation)();
         });
     };
-    for (const char* name : {"pmEditCut", "tbCut"}) bind(name, &TBrowserTab::Cut);
-    for (const char* name : {"pmEditCopy", "tbCopy"}) bind(name, &TBrowserTab::Copy);
-    for (const char* name : {"pmEditPaste", "tbPaste"}) bind(name, &TBrowserTab::Paste);
-    bind("pmEditSelectAll", &TBrowserTab::SelectAll);
-    for (const char* name : {"pmEditFind", "tbFind"}) bind(name, &TBrowserTab::Find);
-    for (const char* name : {"pmFileSaveAs", "tbSaveAs"}) bind(name, &TBrowserTab::SaveAs);
-    bind("pmFilePageSetup", &TBrowserTab::PageSetup);
-    bind("pmFilePrintPreview", &TBrowserTab::PrintPreview);
-    bind("mnuProperties", &TBrowserTab::ShowProperties);
-    for (const char* name : {"pmViewSource", "tbViewSource"}) bind(name, &TBrowserTab::ViewSource);
+    for (const char* name : {"pmEditCut", "tbCut"}) bind(name, &Page::Cut);
+    for (const char* name : {"pmEditCopy", "tbCopy"}) bind(name, &Page::Copy);
+    for (const char* name : {"pmEditPaste", "tbPaste"}) bind(name, &Page::Paste);
+    bind("pmEditSelectAll", &Page::SelectAll);
+    for (const char* name : {"pmEditFind", "tbFind"}) bind(name, &Page::Find);
+    for (const char* name : {"pmFileSaveAs", "tbSaveAs"}) bind(name, &Page::SaveAs);
+    bind("pmFilePageSetup", &Page::PageSetup);
+    bind("pmFilePrintPreview", &Page::PrintPreview);
+    bind("mnuProperties", &Page::ShowProperties);
+    for (const char* name : {"pmViewSource", "tbViewSource"}) bind(name, &Page::ViewSource);
 
     // The print dialog comes first.
     for (const char* name : {"pmFilePrint", "tbPrint"}) {
         bindSlot(name, [this] {
-            if (TBrowserTab* tab = ActiveTab()) tab->Print(true);
+            if (TBrowserTab* tab = ActiveTab()) tab->PageCommands().Print(true);
         });
     }
     bindSlot("mnuFileSendDesktopShortcut", [this] { mnuFileSendDesktopShortcutClick(); });
@@ -116,7 +117,7 @@ int TPageCommands::TextSizeOfItem(const QAction* item) {
 }
 
 void TPageCommands::ChangeFont(int level) {
-    if (TBrowserTab* tab = ActiveTab()) tab->SetTextSize(level);
+    if (TBrowserTab* tab = ActiveTab()) tab->PageCommands().SetTextSize(level);
 }
 
 void TPageCommands::actSetMediumFontExecute() {
@@ -126,7 +127,7 @@ void TPageCommands::actSetMediumFontExecute() {
 void TPageCommands::pmFontPopup(QMenu* menu) {
     if (!menu) return;
     const TBrowserTab* tab = ActiveTab();
-    const int level = tab ? tab->GetTextSize() : -1;
+    const int level = tab ? tab->PageCommands().TextSize() : -1;
     // The items form a radio group, which keeps its checked item unless it may be left empty.
     QList<QActionGroup*> groups;
     for (QAction* item : menu->actions()) {
@@ -145,19 +146,15 @@ void TPageCommands::pmFontPopup(QMenu* menu) {
 
 void TPageCommands::pmNavBackPopup(QMenu* menu) {
     const TBrowserTab* tab = ActiveTab();
-    const TKeeperBrowser* browser = tab ? tab->Browser() : nullptr;
-    FillNavBackMenu(menu, browser ? &browser->History() : nullptr, [this](int delta) {
-        TBrowserTab* target = ActiveTab();
-        if (target && target->Browser()) target->Browser()->GoHistory(delta);
+    FillNavBackMenu(menu, tab ? tab->PageCommands().History() : nullptr, [this](int delta) {
+        if (TBrowserTab* target = ActiveTab()) target->PageCommands().GoHistory(delta);
     });
 }
 
 void TPageCommands::pmNavForwardPopup(QMenu* menu) {
     const TBrowserTab* tab = ActiveTab();
-    const TKeeperBrowser* browser = tab ? tab->Browser() : nullptr;
-    FillNavForwardMenu(menu, browser ? &browser->History() : nullptr, [this](int delta) {
-        TBrowserTab* target = ActiveTab();
-        if (target && target->Browser()) target->Browser()->GoHistory(delta);
+    FillNavForwardMenu(menu, tab ? tab->PageCommands().History() : nullptr, [this](int delta) {
+        if (TBrowserTab* target = ActiveTab()) target->PageCommands().GoHistory(delta);
     });
 }
 
@@ -166,7 +163,7 @@ void TPageCommands::actAddToFavoritesExecute() {
     if (!tab) return;
     const QString folder = GetFavoritesFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) return;
-    tab->AddToFavorites(folder);
+    tab->PageCommands().AddToFavorites(folder);
 }
 
 void TPageCommands::pmFavoritesPopup(QMenu* menu) {
@@ -180,7 +177,7 @@ void TPageCommands::pmFavoritesPopup(QMenu* menu) {
 void TPageCommands::mnuFileSendDesktopShortcutClick() {
     TBrowserTab* tab = ActiveTab();
     if (!tab || !tab->Browser() || !tab->Browser()->Engine()->hasDocument()) return;
-    const QString path = tab->CreateDesktopShortcut();
+    const QString path = tab->PageCommands().CreateDesktopShortcut();
     if (!path.isEmpty()) {
         emit desktopShortcutCreated(path);
         return;

@@ -371,7 +371,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         static_cast<CommandTableE2eTest*>(f)->CloseActiveTab();
         PC_WAIT(f->TabCount() == 1, 10000);
     };
-    const auto textSize2 = [](Fixture* f) { f->ActiveTab()->SetTextSize(2); };
+    const auto textSize2 = [](Fixture* f) { f->ActiveTab()->PageCommands().SetTextSize(2); };
     const std::map<std::string, Effect> effects = {
         {"pmFileReopen/*",
          {"/p1",
@@ -401,9 +401,11 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
                      f->ActiveUrl() == static_cast<CommandTableE2eTest*>(f)->PageUrl("/p2");
           }}},
         {"keyCtrlUp",
-         {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 3; }}},
+         {"/p1", textSize2,
+          [](Fixture* f) { return f->ActiveTab()->PageCommands().TextSize() == 3; }}},
         {"keyCtrlDown",
-         {"/p1", textSize2, [](Fixture* f) { return f->ActiveTab()->GetTextSize() == 1; }}},
+         {"/p1", textSize2,
+          [](Fixture* f) { return f->ActiveTab()->PageCommands().TextSize() == 1; }}},
         // The Alt keys open their menus as their buttons' clicks open them.
         {"keyAltF", {"/p1", {}, MenuOpens("pmFile")}},
         {"keyAltA", {"/p1", {}, MenuOpens("pmFavorites")}},
@@ -473,7 +475,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
          {"/p1",
           [](Fixture* f) {
               static_cast<CommandTableE2eTest*>(f)->TwoPagesDeep();
-              f->ActiveTab()->GoBack();
+              f->ActiveTab()->PageCommands().GoBack();
               PC_WAIT(f->ActiveTab()->CanGoForward(), 15000);
           },
           [](Fixture* f) { return f->ActiveTab()->CurrentURL().endsWith("/p2"); }}},

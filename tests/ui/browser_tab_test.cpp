@@ -24,151 +24,21 @@
 #include "core/string_loader.h"
 #include "core/url_cache.h"
 #include "platform/engine/scripted_browser.h"
+#include "support/fake_tab_host.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
-#include "tabs/page_icon_cache.h"
-#include "tabs/tab_host.h"
 
 using platform::ScriptedBrowser;
 
 namespace {
 
-constexpr int kDefaultIcon = 10;  // where the window puts the program's own icon
+constexpr int kDefaultIcon = testsupport::FakeTabHost::kDefaultIcon;
 
 ScriptedBrowser* EngineOf(TBrowserTab* tab) {
     return qobject_cast<ScriptedBrowser*>(tab->Browser()->Engine());
 }
 
-// A window as small as a tab needs: it places new tabs after the active one and records what
-// the tabs ask of it.
-class FakeHost : public TTabHost {
-public:
-    explicit FakeHost(TCVPageControl* strip, QWidget* area) : strip_(strip), area_(area) {
-        cache.Add(QString::fromLatin1(PageIconCache::kDefaultEntry), kDefaultIcon);
-    }
-
-    TBrowserTab* NewTab(bool hidden) {
-        const int active = strip_->ActivePageIndex();
-        auto* tab = new TBrowserTab(this, strip_, active < 0 ? 0 : active + 1, hidden, area_);
-        created.push_back(tab);
-        return tab;
-    }
-    bool BlankAndIdle(TBrowserTab* tab) const {
-        return tab && tab->CurrentURL() == QLatin1String("about:blank") &&
-               !tab->Browser()->Engine()->busy();
-    }
-    TBrowserTab* ActiveTab() const {
-        const int index = strip_->ActivePageIndex();
-        return index < 0 ? nullptr : qobject_cast<TBrowserTab*>(strip_->PageData(index));
-    }
-
-    TBrowserTab* TabForNewWindow() override {
-        ++newWindowTabs;
-        if (refuseNewWindowTabs) return nullptr;
-        const int previous = strip_->ActivePageIndex();
-        TBrowserTab* tab = NewTab(true);
-        if (openInForeground)
-            tab->SetFocusOnLoad(true);
-        else
-            strip_->SetActivePageIndex(previous);
-        return tab;
-    }
-    TBrowserTab* BackgroundTab() override {
-        ++backgroundTabs;
-        if (BlankAndIdle(ActiveTab())) return ActiveTab();
-        const int previous = strip_->ActivePageIndex();
-        TBrowserTab* tab = NewTab(false);
-        if (!openInForeground) {
-            tab->SetFocusOnLoad(true);
-            strip_->SetActivePageIndex(previous);
-        }
-        return tab;
-    }
-    TBrowserTab* NewOrReuseTab() override {
-        if (BlankAndIdle(ActiveTab())) return ActiveTab();
-        return NewTab(false);
-    }
-    platform::BrowserEngine* OpenPopupWindow(TBrowserTab*,
-                                             const platform::NewWindowRequest& request) override {
-        popupWindowUrls.append(request.url());
-        popupEngine = new ScriptedBrowser(area_);
-        return popupEngine;
-    }
-    void OpenInExternalBrowser(const QString& url) override { externalUrls.append(url); }
-    TListMatch CheckPopupUrl(const QString& url) override {
-        checkedPopupUrls.append(url);
-        return popupAnswer;
-    }
-    void NoteUnrequestedPopup(const QString& url) override { unrequestedPopups.append(url); }
-    void NoteUnrequestedPopups(int count) override { refusedCounts.append(count); }
-    void SweepDiscardedTabsAfter(int delayMs) override { sweepDelays.append(delayMs); }
-    // What the window's sweep does: close every discarded tab, from the last to the first.
-    void Sweep() {
-        for (int i = strip_->PageCount() - 1; i >= 0; --i) {
-            auto* tab = qobject_cast<TBrowserTab*>(strip_->PageData(i));
-            if (tab && tab->Discarded()) tab->CloseTab();
-        }
-    }
-    void SetLoggedOn(bool on) override { loggedOn.append(on); }
-    bool IsShuttingDown() const override { return shuttingDown; }
-    void ClearClosingMayGoOn() override { ++mayGoOnCleared; }
-    void UpdateCaption() override { ++captionUpdates; }
-    void UpdateStatusIndicators() override { ++indicatorUpdates; }
-    void UpdateNavigationButtons() override { ++navigationUpdates; }
-    void SetStatusPanelText(int panel, const QString& text) override {
-        panelTexts.append(QString::number(panel) + QLatin1Char(':') + text);
-    }
-    void ShowAddress(const QString& url) override { shownAddresses.append(url); }
-    void RecordTypedAddress(const QString& url) override { typedAddresses.append(url); }
-    PageIconCache& IconCache() override { return cache; }
-    int AddTabImage(const QIcon& icon) override {
-        images.append(icon);
-        return kDefaultIcon + static_cast<int>(images.size());
-    }
-    int ZoneOfUrl(const QString& url) override {
-        return url.startsWith(QLatin1String("http")) ? 3 : 0;
-    }
-    int LimitTitleLength() const override { return limitTitleLength; }
-    bool ShowFavIcons() const override { return showFavIcons; }
-    bool UseFlatBrowserBorder() const override { return false; }
-    bool NextTabOnClose() const override { return nextTabOnClose; }
-    QStringList AddOnClassIds() const override { return {}; }
-
-    // Settings and answers the test chooses.
-    bool openInForeground = true;
-    bool refuseNewWindowTabs = false;
-    TListMatch popupAnswer = lmNone;
-    bool shuttingDown = false;
-    int limitTitleLength = 35;
-    bool showFavIcons = false;
-    bool nextTabOnClose = false;
-
-    // What the tabs asked for.
-    std::vector<QPointer<TBrowserTab>> created;
-    int newWindowTabs = 0;
-    int backgroundTabs = 0;
-    QStringList popupWindowUrls;
-    QPointer<ScriptedBrowser> popupEngine;
-    QStringList externalUrls;
-    QStringList checkedPopupUrls;
-    QStringList unrequestedPopups;
-    QList<int> refusedCounts;
-    QList<int> sweepDelays;
-    QList<bool> loggedOn;
-    int mayGoOnCleared = 0;
-    int captionUpdates = 0;
-    int indicatorUpdates = 0;
-    int navigationUpdates = 0;
-    QStringList panelTexts;
-    QStringList shownAddresses;
-    QStringList typedAddresses;
-    PageIconCache cache;
-    QList<QIcon> images;
-
-private:
-    TCVPageControl* strip_;
-    QWidget* area_;
-};
+using FakeHost = testsupport::FakeTabHost;
 
 class BrowserTabTest : public ::testing::Test {
 protected:
@@ -258,13 +128,13 @@ TEST_F(BrowserTabTest, TitlesAreShortenedByTheLimit) {
 
 TEST_F(BrowserTabTest, AmpersandsAreDoubledInTheCaptionOnly) {
     TBrowserTab* tab = LoadedTab(QStringLiteral("http://dms.example/"));
-    const int captionsBefore = host_->captionUpdates;
+    const int titlesBefore = host_->signalled.titles;
     EngineOf(tab)->scriptTitleChange(QStringLiteral("Sales & Service"));
     EXPECT_EQ(CaptionOf(tab), QStringLiteral("Sales && Service"));
     EXPECT_EQ(TCVPageControl::DisplayText(CaptionOf(tab)), QStringLiteral("Sales & Service"));
     EXPECT_EQ(HintOf(tab), QStringLiteral("Sales & Service"));
     EXPECT_EQ(tab->TitleText(), QStringLiteral("Sales & Service"));
-    EXPECT_GT(host_->captionUpdates, captionsBefore);  // the active tab's title is the caption's
+    EXPECT_EQ(host_->signalled.titles, titlesBefore + 1);
     // Shortening counts the title's own characters; the doubling comes after it.
     host_->limitTitleLength = 5;
     tab->SetTabTitle(QStringLiteral("A&B&C&D"));
@@ -669,11 +539,11 @@ TEST_F(BrowserTabTest, ProgressSetsPercentPictureAndStatusText) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.progress) + "/" + std::to_string(c.maximum));
             strip_->SetImageIndex(tab->PageIndex(), 0);
-            host_->panelTexts.clear();
+            host_->signalled.statusTexts.clear();
             engine->scriptProgress(c.progress, c.maximum);
             EXPECT_EQ(tab->Progress(), c.percent);
             EXPECT_EQ(tab->ImageIndex(), c.image);
-            EXPECT_EQ(host_->panelTexts.join(QLatin1Char('|')),
+            EXPECT_EQ(host_->signalled.statusTexts.join(QLatin1Char('|')),
                       c.panel == QLatin1String("-") ? QString() : c.panel);
         }
     });
@@ -731,35 +601,45 @@ TEST_F(BrowserTabTest, SecurityAndZoneFollowTheCompletedAddress) {
     EXPECT_TRUE(tab->Secure());
     EXPECT_EQ(tab->LockIconState(), 6);
     EXPECT_EQ(tab->Zone(), 3);
-    EXPECT_EQ(host_->shownAddresses.last(), QStringLiteral("https://dms.example/"));
-    EXPECT_EQ(host_->typedAddresses.last(), QStringLiteral("https://dms.example/"));
+    EXPECT_EQ(host_->signalled.addresses.last(), QStringLiteral("https://dms.example/"));
+    EXPECT_EQ(host_->signalled.typedAddresses.last(), QStringLiteral("https://dms.example/"));
+    const int indicators = host_->signalled.indicators;
+    const int navigation = host_->signalled.navigation;
     tab->NavigateTab(QStringLiteral("http://dms.example/plain"));
     EXPECT_FALSE(tab->Secure());
     EXPECT_EQ(tab->LockIconState(), 0);
-    EXPECT_GT(host_->indicatorUpdates, 0);
+    EXPECT_GT(host_->signalled.indicators, indicators);
     EXPECT_TRUE(tab->CanGoBack());
     EXPECT_FALSE(tab->CanGoForward());
-    EXPECT_GT(host_->navigationUpdates, 0);
+    EXPECT_GT(host_->signalled.navigation, navigation);
 }
 
-TEST_F(BrowserTabTest, SimpleEventsReachTheWindowForTheActiveTabOnly) {
+TEST_F(BrowserTabTest, SimpleEventsAreSignalledByTheirOwnTabActiveOrNot) {
     TBrowserTab* back = LoadedTab(QStringLiteral("http://dms.example/a"));
     TBrowserTab* front = LoadedTab(QStringLiteral("http://dms.example/b"));
     ASSERT_TRUE(front->IsActiveTab());
-    host_->panelTexts.clear();
-    const int indicators = host_->indicatorUpdates;
+    testsupport::TabSignalLog backLog;
+    testsupport::TabSignalLog frontLog;
+    backLog.Follow(back);
+    frontLog.Follow(front);
 
     EngineOf(back)->scriptStatusText(QStringLiteral("http://dms.example/hidden-link"));
     EngineOf(back)->reportPrivacyImpacted(true);
-    EXPECT_TRUE(host_->panelTexts.isEmpty());
-    EXPECT_EQ(host_->indicatorUpdates, indicators);
+    EngineOf(back)->scriptTitleChange(QStringLiteral("Behind"));
+    EXPECT_EQ(backLog.statusTexts, QStringList{QStringLiteral("0:http://dms.example/hidden-link")});
+    EXPECT_EQ(backLog.indicators, 1);
+    EXPECT_EQ(backLog.titles, 1);
     EXPECT_TRUE(back->PrivacyImpacted());
+    EXPECT_EQ(back->TitleText(), QStringLiteral("Behind"));
+    EXPECT_TRUE(frontLog.statusTexts.isEmpty());
+    EXPECT_EQ(frontLog.indicators + frontLog.titles, 0);
 
     EngineOf(front)->scriptStatusText(QStringLiteral("http://dms.example/link"));
     EngineOf(front)->reportPrivacyImpacted(true);
-    EXPECT_EQ(host_->panelTexts, QStringList{QStringLiteral("0:http://dms.example/link")});
-    EXPECT_EQ(host_->indicatorUpdates, indicators + 1);
+    EXPECT_EQ(frontLog.statusTexts, QStringList{QStringLiteral("0:http://dms.example/link")});
+    EXPECT_EQ(frontLog.indicators, 1);
     EXPECT_TRUE(front->PrivacyImpacted());
+    EXPECT_EQ(backLog.statusTexts.size(), 1);
 
     EngineOf(front)->scriptResizable(false);
     EXPECT_FALSE(front->Resizable());
@@ -940,7 +820,7 @@ TEST_F(BrowserTabTest, LoadBlankWritesTheBlankPageInPlace) {
                              "text-align: right; font-size: 11px; font-family: verdana, tahoma, "
                              "arial; color: #333366}\"><div style=\"font-weight: "
                              "bold;\">Brisklet</div></div></body></html>"));
-    EXPECT_EQ(host_->shownAddresses.last(), QStringLiteral("about:blank"));
+    EXPECT_EQ(host_->signalled.addresses.last(), QStringLiteral("about:blank"));
 
     // The window's test for a tab it may reuse.
     EXPECT_TRUE(host_->BlankAndIdle(tab));

@@ -342,7 +342,7 @@ TEST_F(ClosedTabsKeysTest, TabKeysCloseAllButThisAndTextSize) {
                  {Qt::Key_Down, 5, 0, -1}};
     for (const auto& s : sizes) {
         for (int i = 0; i < s.times; ++i) Type(s.key, Qt::ControlModifier);
-        WAIT_FOR((c->GetTextSize()) == (s.size));
+        WAIT_FOR((c->PageCommands().TextSize()) == (s.size));
         EXPECT_EQ(EngineOf(c)->lastTextSizeAsked(), s.asked);
     }
 

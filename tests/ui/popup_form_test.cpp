@@ -14,12 +14,11 @@
 #include "core/string_loader.h"
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
+#include "support/fake_tab_host.h"
 #include "support/test_env.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
-#include "tabs/page_icon_cache.h"
 #include "tabs/popup_form.h"
-#include "tabs/tab_host.h"
 
 using platform::Hive;
 using platform::RegValue;
@@ -52,59 +51,6 @@ QByteArray Placement(int size, int left, int top, int right, int bottom) {
     return bytes;
 }
 
-// What the popup window needs of the main window: tabs for its page's new windows and the
-// external browser.
-class FakeHost : public TTabHost {
-public:
-    explicit FakeHost(QWidget* area) : strip_(new TCVPageControl(area)), area_(area) {}
-
-    TBrowserTab* TabForNewWindow() override {
-        ++newWindowTabs;
-        if (refuse) return nullptr;
-        auto* tab = new TBrowserTab(this, strip_, -1, true, area_);
-        tabs.append(tab);
-        return tab;
-    }
-    TBrowserTab* BackgroundTab() override { return nullptr; }
-    TBrowserTab* NewOrReuseTab() override { return nullptr; }
-    platform::BrowserEngine* OpenPopupWindow(TBrowserTab*,
-                                             const platform::NewWindowRequest&) override {
-        return nullptr;
-    }
-    void OpenInExternalBrowser(const QString& url) override { externalUrls << url; }
-    TListMatch CheckPopupUrl(const QString&) override { return lmNone; }
-    void NoteUnrequestedPopups(int count) override { refusedCounts << count; }
-    void SweepDiscardedTabsAfter(int) override {}
-    void SetLoggedOn(bool) override {}
-    bool IsShuttingDown() const override { return false; }
-    void ClearClosingMayGoOn() override {}
-    void UpdateCaption() override {}
-    void UpdateStatusIndicators() override {}
-    void UpdateNavigationButtons() override {}
-    void SetStatusPanelText(int, const QString&) override {}
-    void ShowAddress(const QString&) override {}
-    void RecordTypedAddress(const QString&) override {}
-    PageIconCache& IconCache() override { return cache_; }
-    int AddTabImage(const QIcon&) override { return 10; }
-    int ZoneOfUrl(const QString&) override { return 3; }
-    int LimitTitleLength() const override { return 35; }
-    bool ShowFavIcons() const override { return false; }
-    bool UseFlatBrowserBorder() const override { return false; }
-    bool NextTabOnClose() const override { return false; }
-    QStringList AddOnClassIds() const override { return {}; }
-
-    bool refuse = false;
-    int newWindowTabs = 0;
-    QList<QPointer<TBrowserTab>> tabs;
-    QStringList externalUrls;
-    QList<int> refusedCounts;
-
-private:
-    TCVPageControl* strip_;
-    QWidget* area_;
-    PageIconCache cache_;
-};
-
 class PopupFormTest : public ::testing::Test {
 protected:
     PopupFormTest() : creator_([](QObject* parent) { return new ScriptedBrowser(parent); }) {
@@ -112,7 +58,8 @@ protected:
         SetStringLoader(&loader_);
         platform::BrowserEngine::setExternalCallPolicy([](const QUrl&) { return true; });
         opener_ = std::make_unique<QWidget>();
-        host_ = std::make_unique<FakeHost>(opener_.get());
+        host_ = std::make_unique<testsupport::FakeTabHost>(new TCVPageControl(opener_.get()),
+                                                           opener_.get());
     }
     ~PopupFormTest() override {
         opener_.reset();
@@ -139,7 +86,7 @@ protected:
     TStringLoader loader_;
     TStringLoader* previousLoader_ = nullptr;
     std::unique_ptr<QWidget> opener_;
-    std::unique_ptr<FakeHost> host_;
+    std::unique_ptr<testsupport::FakeTabHost> host_;
 };
 
 TEST_F(PopupFormTest, SavedPlacementIsTakenOnlyFromA44ByteBinaryValue) {
@@ -373,17 +320,17 @@ TEST_F(PopupFormTest, OtherNewWindowsGoToATabOrTheExternalBrowser) {
 
     // An ordinary new window: a tab from the main window, focused when its page loads.
     platform::BrowserEngine* blank = engine->scriptNewWindow("");
-    ASSERT_EQ(host_->tabs.size(), 1);
-    ASSERT_TRUE(host_->tabs.at(0));
-    EXPECT_EQ(blank, host_->tabs.at(0)->Browser()->Engine());
-    EXPECT_TRUE(host_->tabs.at(0)->FocusOnLoad());
+    ASSERT_EQ(host_->created.size(), 1u);
+    ASSERT_TRUE(host_->created.at(0));
+    EXPECT_EQ(blank, host_->created.at(0)->Browser()->Engine());
+    EXPECT_TRUE(host_->created.at(0)->FocusOnLoad());
     platform::BrowserEngine* target = engine->scriptNewWindow("http://other.test/x");
-    ASSERT_EQ(host_->tabs.size(), 2);
-    EXPECT_EQ(target, host_->tabs.at(1)->Browser()->Engine());
+    ASSERT_EQ(host_->created.size(), 2u);
+    EXPECT_EQ(target, host_->created.at(1)->Browser()->Engine());
     EXPECT_EQ(target->locationUrl(), "http://other.test/x");
 
     // No tab to be had: the window is refused.
-    host_->refuse = true;
+    host_->refuseNewWindowTabs = true;
     EXPECT_EQ(engine->scriptNewWindow("http://other.test/y"), nullptr);
     EXPECT_EQ(host_->newWindowTabs, 3);
 
@@ -422,17 +369,17 @@ TEST_F(PopupFormTest, AddresslessNewWindowsArePopupCheckedAtOnce) {
 
     // No address: the page writes into it; the window shows at once.
     EXPECT_NE(engine->scriptNewWindow(""), nullptr);
-    ASSERT_EQ(host_->tabs.size(), 1);
-    ASSERT_TRUE(host_->tabs.at(0));
-    EXPECT_TRUE(host_->tabs.at(0)->TabVisible());
-    EXPECT_FALSE(host_->tabs.at(0)->Discarded());
+    ASSERT_EQ(host_->created.size(), 1u);
+    ASSERT_TRUE(host_->created.at(0));
+    EXPECT_TRUE(host_->created.at(0)->TabVisible());
+    EXPECT_FALSE(host_->created.at(0)->Discarded());
 
     // A script address is refused: the request is cancelled and the hidden tab discarded.
     EXPECT_EQ(engine->scriptNewWindow("javascript:window.close()"), nullptr);
-    ASSERT_EQ(host_->tabs.size(), 2);
-    ASSERT_TRUE(host_->tabs.at(1));
-    EXPECT_FALSE(host_->tabs.at(1)->TabVisible());
-    EXPECT_TRUE(host_->tabs.at(1)->Discarded());
+    ASSERT_EQ(host_->created.size(), 2u);
+    ASSERT_TRUE(host_->created.at(1));
+    EXPECT_FALSE(host_->created.at(1)->TabVisible());
+    EXPECT_TRUE(host_->created.at(1)->Discarded());
 }
 
 TEST_F(PopupFormTest, WindowIsFreedWithItsOpener) {

@@ -420,3 +420,70 @@ TEST_F(TabManagerTest, TheCloseAllListClosesAllOrNone) {
 }
 
 }  // namespace
+
+TEST_F(TabManagerTest, TheWindowShowsTheActiveTabOnlyAndFollowsEverySwitch) {
+    TStatusBar* status = window_->Bars()->StatusBar();
+    QToolButton* back = window_->Bars()->FindToolButton("tbBack");
+    ASSERT_NE(back, nullptr);
+    TCVPageControl* strip = window_->pcPage();
+    // The privacy picture is shown while the active page impacts privacy.
+    const auto privacyShown = [status] {
+        return status->PanelAt(TStatusBar::PrivacyPanel)->ImageIndex() >= 0;
+    };
+    const auto clickTab = [strip](TBrowserTab* tab) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->TabRect(tab->PageIndex()).center());
+    };
+
+    TBrowserTab* a = OpenTab("http://x.example/a1");
+    a->NavigateTab("http://x.example/a2");
+    QTRY_VERIFY(a->CanGoBack());
+    EngineOf(a)->scriptTitleChange("Alpha");
+    TBrowserTab* b = OpenTab("http://x.example/b");
+    QTRY_COMPARE(b->CurrentURL(), "http://x.example/b");
+    EngineOf(b)->scriptTitleChange("Bravo");
+    EngineOf(b)->scriptStatusText("http://x.example/b-link");
+    ASSERT_EQ(Tabs()->ActiveTab(), b);
+    EXPECT_EQ(window_->windowTitle(), "Bravo - Brisklet");
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(status->StatusText(TStatusBar::TextPanel), "http://x.example/b-link");
+    EXPECT_FALSE(privacyShown());
+
+    // What happens in a tab behind the active one shows nowhere.
+    EngineOf(a)->scriptTitleChange("Alpha again");
+    EngineOf(a)->scriptStatusText("http://x.example/a-link");
+    EngineOf(a)->scriptProgress(30, 100);
+    EngineOf(a)->reportPrivacyImpacted(true);
+    EXPECT_EQ(window_->windowTitle(), "Bravo - Brisklet");
+    EXPECT_EQ(status->StatusText(TStatusBar::TextPanel), "http://x.example/b-link");
+    EXPECT_EQ(status->StatusText(TStatusBar::ProgressPanel), "");
+    EXPECT_FALSE(privacyShown());
+    EXPECT_FALSE(back->isEnabled());
+
+    // A click on its tab shows all of it, and its old status texts are gone.
+    clickTab(a);
+    ASSERT_EQ(Tabs()->ActiveTab(), a);
+    EXPECT_EQ(window_->windowTitle(), "Alpha again - Brisklet");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_EQ(status->StatusText(TStatusBar::TextPanel), "");
+    EXPECT_TRUE(privacyShown());
+    // Now in front, its own events show at once.
+    EngineOf(a)->scriptStatusText("http://x.example/a-link");
+    EngineOf(a)->scriptProgress(40, 100);
+    EXPECT_EQ(status->StatusText(TStatusBar::TextPanel), "http://x.example/a-link");
+    EXPECT_EQ(status->StatusText(TStatusBar::ProgressPanel), "40%");
+
+    clickTab(b);
+    ASSERT_EQ(Tabs()->ActiveTab(), b);
+    EXPECT_EQ(window_->windowTitle(), "Bravo - Brisklet");
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(status->StatusText(TStatusBar::TextPanel), "");
+    EXPECT_EQ(status->StatusText(TStatusBar::ProgressPanel), "");
+    EXPECT_FALSE(privacyShown());
+
+    // Closing the active tab shows the tab that takes its place.
+    Tabs()->CloseActiveTab();
+    QTRY_COMPARE(Tabs()->ActiveTab(), a);
+    EXPECT_EQ(window_->windowTitle(), "Alpha again - Brisklet");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_TRUE(privacyShown());
+}
