@@ -8,6 +8,7 @@
 #include "platform/engine/drawing_path.h"
 #include "platform/engine/engine_process.h"
 #include "platform/engine/engine_version.h"
+#include "platform/engine/hidden_view_image.h"
 #include "platform/engine/url_blocking.h"
 #include "platform/ipc/automation.h"
 #include "platform/ipc/handover.h"
@@ -142,6 +143,9 @@ int RunBrisklet(const QStringList& arguments) {
     // unless the settings force one.
     platform::ApplyDrawingPath(platform::DrawingChoiceFromText(
         AppOptions()->ReadStrValue(QStringLiteral("DrawingPath"), QString())));
+    // Hidden tabs give back their engine's drawing surface unless the settings say not to.
+    platform::SetShrinkHiddenViews(
+        AppOptions()->ReadBoolValue(QStringLiteral("ShrinkHiddenTabs"), true));
 
     // From here on SIGTERM closes the program in order (see below); one that arrives before the
     // window exists waits for it.

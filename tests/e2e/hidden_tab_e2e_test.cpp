@@ -3,6 +3,7 @@
 
 #include "browser/keeper_browser.h"
 #include "e2e/window_fixture.h"
+#include "platform/engine/hidden_view_image.h"
 #include "platform/engine/webengine_browser.h"
 #include "tabs/browser_tab.h"
 #include "tabs/page_control.h"
@@ -31,6 +32,28 @@ constexpr char kDesk[] = R"(<html><head><title>Desk</title><style>
                display: block; background: white; }
     </style></head><body><input id="stock"><a id="other" href="/other" target="_blank">Other</a>
     </body></html>)";
+
+// A DMS page with state of every kind: a running timer, a field, a long list scrolled down, a
+// layout sized by the viewport's height and a listener counting resizes.
+constexpr char kWorkingDesk[] = R"(<html><head><title>Working</title><style>
+      body { margin: 0; background: #00a000; }
+      #stock { position: fixed; left: 10px; top: 10px; width: 300px; height: 30px; }
+      #other { position: fixed; left: 10px; top: 60px; width: 300px; height: 30px;
+               display: block; background: white; }
+      #panel { height: 50vh; }
+      li { height: 40px; }
+    </style></head><body><input id="stock"><a id="other" href="/other" target="_blank">Other</a>
+    <div id="panel"></div><ul id="list"></ul><script>
+      var ticks = 0, resizes = 0;
+      setInterval(function () { ++ticks; }, 100);
+      addEventListener('resize', function () { ++resizes; });
+      var list = document.getElementById('list');
+      for (var i = 0; i < 500; ++i) {
+        var item = document.createElement('li');
+        item.textContent = 'Vehicle ' + i;
+        list.appendChild(item);
+      }
+    </script></body></html>)";
 
 const QColor kDeskGreen(0x00, 0xa0, 0x00);
 // Inside the view, clear of the field and the link.
@@ -118,6 +141,108 @@ TEST_F(HiddenTabE2eTest, AHiddenTabGivesBackItsPictureAndShowsItsPageAsLeftWhenS
     EXPECT_EQ(Evaluate(desk, "document.getElementById('stock').value"), QStringLiteral("Stock 42"));
     EXPECT_EQ(Evaluate(desk, "document.getElementById('stock').selectionStart"), caret);
     EXPECT_EQ(desk->CurrentURL(), page("/"));
+}
+
+// Hidden, a tab gives back its engine's drawing surface (its page sees a viewport one pixel high)
+// unless the switch is off; shown again, the page has its full viewport, its layout, its scroll
+// position, its form and the keyboard, its timer ran on, and it heard one resize each way.
+TEST_F(HiddenTabE2eTest, AHiddenTabsPageKeepsItsStateWhileItsSurfaceIsGivenBack) {
+    server_.serve("/", kWorkingDesk);
+    for (const bool shrink : {true, false}) {
+        SCOPED_TRACE(shrink ? "shrinking hidden views" : "switched off");
+        platform::SetShrinkHiddenViews(shrink);
+        window_ = std::make_unique<TfrmMain>();
+        window_->resize(1000, 760);
+        window_->show();
+        TTabManager* tabs = window_->Tabs();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete &&
+                       tabs->HomeTab()->CurrentURL().startsWith(page("/"));
+            },
+            30000))
+            << "tabs->HomeTab() && tabs->HomeTab()->LoadState() == TLoadState::Complete && "
+               "tabs->HomeTab()->CurrentURL().startsWith(page(\"/\"))";
+        QPointer<TBrowserTab> desk = tabs->HomeTab();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ShownAt(DrawingWidget(desk), kOpenSpot) == kDeskGreen; }, 20000))
+            << "ShownAt(DrawingWidget(desk), kOpenSpot)";
+        const QString height = Evaluate(desk, "innerHeight");
+        ASSERT_GT(height.toInt(), 100);
+        ASSERT_TRUE(ClickUntilFocused(desk, QPoint(150, 25), QStringLiteral("INPUT")));
+        QTest::keyClicks(DrawingWidget(desk), QStringLiteral("Stock 42"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Evaluate(desk, "document.getElementById('stock').value") ==
+                       QStringLiteral("Stock 42");
+            },
+            10000))
+            << "Evaluate(desk, \"document.getElementById('stock').value\")";
+        Evaluate(desk, "scrollTo(0, 3000)");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Evaluate(desk, "scrollY") == QStringLiteral("3000"); }, 10000))
+            << "Evaluate(desk, \"scrollY\")";
+        const int resizesBefore = Evaluate(desk, "resizes").toInt();
+
+        // Another tab comes to the front.
+        QTest::mouseClick(DrawingWidget(desk), Qt::LeftButton, {}, QPoint(150, 75));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->Count() == 2; }, 20000)) << "tabs->Count()";
+        TBrowserTab* other = tabs->TabAt(1);
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return other->TabVisible() && tabs->ActiveTab() == other; }, 20000))
+            << "other->TabVisible() && tabs->ActiveTab() == other";
+        ASSERT_FALSE(DrawingWidget(desk)->isVisible());
+        if (shrink) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return Evaluate(desk, "innerHeight") == QStringLiteral("1"); }, 20000))
+                << "Evaluate(desk, \"innerHeight\")";
+        } else {
+            EXPECT_EQ(Evaluate(desk, "innerHeight"), height);
+        }
+        const int ticksHidden = Evaluate(desk, "ticks").toInt();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Evaluate(desk, "ticks").toInt() > ticksHidden; }, 10000))
+            << "Evaluate(desk, \"ticks\").toInt() > ticksHidden";
+
+        // Back to the desk by its tab.
+        TCVPageControl* strip = desk->Strip();
+        ASSERT_NE(strip, nullptr);
+        QTest::mouseClick(strip, Qt::LeftButton, {},
+                          strip->TabRect(strip->TabIndexOfPage(desk->PageIndex())).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->ActiveTab() == desk.data(); }, 10000))
+            << "tabs->ActiveTab()";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Evaluate(desk, "innerHeight") == height; }, 10000))
+            << "Evaluate(desk, \"innerHeight\")";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ShownAt(DrawingWidget(desk), kOpenSpot) == kDeskGreen; }, 20000))
+            << "ShownAt(DrawingWidget(desk), kOpenSpot)";
+        EXPECT_EQ(Evaluate(desk, "scrollY"), QStringLiteral("3000"));
+        // Half the viewport, to the pixel.
+        EXPECT_EQ(Evaluate(desk,
+                           "Math.abs(document.getElementById('panel').offsetHeight - "
+                           "innerHeight / 2) <= 0.5"),
+                  QStringLiteral("true"));
+        // The page heard its viewport come back (the one it lost may come to it with it).
+        const int resizes = Evaluate(desk, "resizes").toInt() - resizesBefore;
+        if (shrink)
+            EXPECT_TRUE(resizes == 1 || resizes == 2) << resizes;
+        else
+            EXPECT_EQ(resizes, 0);
+        EXPECT_GT(Evaluate(desk, "ticks").toInt(), ticksHidden);
+        // The field takes typing again where it was left.
+        ASSERT_TRUE(ClickUntilFocused(desk, QPoint(300, 25), QStringLiteral("INPUT")));
+        QTest::keyClicks(DrawingWidget(desk), QStringLiteral("7"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Evaluate(desk, "document.getElementById('stock').value") ==
+                       QStringLiteral("Stock 427");
+            },
+            10000))
+            << "Evaluate(desk, \"document.getElementById('stock').value\")";
+        window_.reset();
+    }
+    platform::SetShrinkHiddenViews(true);
 }
 
 }  // namespace

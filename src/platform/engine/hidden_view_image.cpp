@@ -3,11 +3,14 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QResizeEvent>
 #include <QSGRendererInterface>
 #include <QTimer>
+
+#include <atomic>
 
 #include "platform/system/heap.h"
 
@@ -15,12 +18,18 @@ namespace platform {
 
 namespace {
 
-// The widget that shows a page draws it, with the software scene graph, into an image of its own
-// the size of the page (about 4 MB at 1280x1024) and keeps that image for as long as it lives,
-// shown or not. A hidden view (a background tab, a minimised window) draws nothing, so the image
-// is let go when the widget is hidden and made again, to be drawn whole, when it is shown. The
-// page, its state and its forms are not touched. With OpenGL the widget keeps a framebuffer
-// object instead, which is left alone.
+std::atomic<bool> shrinkHiddenViews{true};
+
+// A shown page view holds three pictures the size of the page, and keeps them, shown or not:
+// - the image the widget that shows the page draws into with the software scene graph (about
+//   4 MB at 1280x1024); it is let go when the widget is hidden and made again when it is shown.
+//   With OpenGL the widget keeps a framebuffer object instead, which is left alone;
+// - the engine's drawing surface for the page, and the engine item's copy of its last frame.
+//   Both are only made again when the engine item's size changes: while the view is hidden the
+//   item is made one pixel high (the page's full width, so that its lines keep their layout and
+//   its scroll position), the widget is drawn once so that the item lets the old copy go, and
+//   the item gets the view's size back before the page hears that it is shown. While hidden the
+//   page sees a viewport one pixel high, and one resize when it is shown again.
 class HiddenViewImageRelease : public QObject {
 public:
     explicit HiddenViewImageRelease(QWidget* view) : QObject(view) {
@@ -41,6 +50,7 @@ protected:
         if (!widget || !DrawsInSoftware(widget)) return false;
         switch (event->type()) {
             case QEvent::Hide:
+                Shrink(widget);
                 QMetaObject::invokeMethod(watched, "destroyFramebufferObject");
                 watched->setProperty(kReleased, true);
                 TrimHeapSoon();
@@ -50,7 +60,16 @@ protected:
                 if (!static_cast<QResizeEvent*>(event)->size().isEmpty())
                     watched->setProperty(kReleased, false);
                 break;
+            case QEvent::FocusIn:
+                // The keyboard goes to the page as soon as the view has it again.
+                if (QQuickItem* item = EngineItem(widget);
+                    item && widget->property(kRestored).toBool() && !item->hasActiveFocus())
+                    item->forceActiveFocus();
+                widget->setProperty(kRestored, false);
+                break;
             case QEvent::Show:
+                // Before the widget passes the show on to the page.
+                Restore(widget);
                 if (watched->property(kReleased).toBool()) {
                     QMetaObject::invokeMethod(watched, "createFramebufferObject");
                     watched->setProperty(kReleased, false);
@@ -63,6 +82,49 @@ protected:
     }
 
 private:
+    // The engine's item inside the widget: the first child of its root item. Anything else (a
+    // later Qt built otherwise) is left alone.
+    static QQuickItem* EngineItem(QQuickWidget* widget) {
+        QQuickItem* root = widget->rootObject();
+        if (!root) root = widget->quickWindow() ? widget->quickWindow()->contentItem() : nullptr;
+        if (!root) return nullptr;
+        const QList<QQuickItem*> items = root->childItems();
+        if (items.isEmpty()) return nullptr;
+        QQuickItem* item = items.first();
+        const QByteArray kind = item->metaObject()->className();
+        return kind.contains("RenderWidgetHostViewQtDelegate") ? item : nullptr;
+    }
+
+    static void Shrink(QQuickWidget* widget) {
+        if (!shrinkHiddenViews.load()) return;
+        QQuickItem* item = EngineItem(widget);
+        if (!item || item->width() < 1 || item->height() <= 1) return;
+        widget->setProperty(kShrunk, true);
+        widget->setProperty(kHadFocus, item->hasActiveFocus());
+        item->setSize(QSizeF(item->width(), 1));
+        // The engine draws its one-pixel frame meanwhile; one draw of the hidden widget lets
+        // the item's copy of the old frame go.
+        QTimer::singleShot(kRedrawDelayMs, widget, [guard = QPointer<QQuickWidget>(widget)] {
+            if (!guard || guard->isVisible() || !guard->property(kShrunk).toBool()) return;
+            (void)guard->grabFramebuffer();
+            QMetaObject::invokeMethod(guard.data(), "destroyFramebufferObject");
+            TrimHeapSoon();
+        });
+    }
+
+    static void Restore(QQuickWidget* widget) {
+        if (!widget->property(kShrunk).toBool()) return;
+        widget->setProperty(kShrunk, false);
+        QQuickItem* item = EngineItem(widget);
+        if (!item) return;
+        const QSize size = widget->size();
+        item->setSize(QSizeF(size.width(), size.height()));
+        if (widget->property(kHadFocus).toBool() || widget->hasFocus())
+            item->forceActiveFocus();
+        else
+            widget->setProperty(kRestored, true);
+    }
+
     // Once a block that size has been freed, the allocator takes later ones from its heap, where
     // a freed image stays the program's until the heap is trimmed: trimmed shortly after, once
     // for several views hidden together.
@@ -83,6 +145,10 @@ private:
     }
 
     static constexpr char kReleased[] = "brisklet.imageReleased";
+    static constexpr char kShrunk[] = "brisklet.engineItemShrunk";
+    static constexpr char kHadFocus[] = "brisklet.engineItemHadFocus";
+    static constexpr char kRestored[] = "brisklet.engineItemRestored";
+    static constexpr int kRedrawDelayMs = 500;
     static constexpr int kTrimDelayMs = 1000;
 };
 
@@ -90,6 +156,14 @@ private:
 
 void ReleaseImageWhileHidden(QWidget* view) {
     new HiddenViewImageRelease(view);
+}
+
+void SetShrinkHiddenViews(bool on) {
+    shrinkHiddenViews.store(on);
+}
+
+bool ShrinkHiddenViews() {
+    return shrinkHiddenViews.load();
 }
 
 }  // namespace platform
