@@ -15,6 +15,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
+#include "widgets/accessibility.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -135,6 +136,8 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.start();
 
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
+    // Screen readers find the open menus from the application down.
+    accessibility::InstallApplicationAccessibility();
     QCoreApplication::setApplicationVersion(ProgramVersion());
     TfrmMain::SetEngineVersion(platform::EngineVersion());
     // "--cleano": the remembered clean-up, before the engine starts. The closed tabs and site icons
