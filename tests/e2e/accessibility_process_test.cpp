@@ -310,17 +310,18 @@ TEST_F(AccessibilityProcessTest, EachMenuOfTheMenuBarIsInTheTreeWhileOpenWithNam
             << "the closed menu stays in the tree";
     }
 
-    // The View menu's switches say whether they are ticked.
+    // The View menu's switches say whether they are ticked: the status bar's is.
     const QRect view = places[captions.indexOf(QStringLiteral("View"))];
     ASSERT_NO_FATAL_FAILURE(Click(view));
     const std::optional<Node> open =
         TreeWhen([&](const Node& t) { return OpenMenu(t, QStringLiteral("View")).has_value(); });
     ASSERT_TRUE(open);
-    int checkable = 0;
+    QStringList ticked;
     for (const Node& item : OpenMenu(*open, QStringLiteral("View"))->children()) {
-        if (item.has("checkable")) ++checkable;
+        if (item.has("checked")) ticked << item.name();
     }
-    EXPECT_GT(checkable, 0);
+    EXPECT_TRUE(ticked.contains(QStringLiteral("Status Bar"))) << ticked.join(",").toStdString();
+    EXPECT_FALSE(ticked.contains(QStringLiteral("Stop"))) << ticked.join(",").toStdString();
     ASSERT_EQ(Xdotool({"key", "Escape"}), 0);
 }
 
