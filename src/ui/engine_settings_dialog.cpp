@@ -31,9 +31,6 @@ EngineSettingsDialog::EngineSettingsDialog(QWidget* parent) : QDialog(parent, kD
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    // Nothing in it gains from more room: the window keeps its content's size, and window
-    // managers draw no resize handle for it.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* media = new QGroupBox(MainText(QStringLiteral("MenuOptionsLoad")), this);
     media->setObjectName(QStringLiteral("grpMediaLoading"));
     auto* mediaLayout = new QVBoxLayout(media);
