@@ -17,6 +17,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
+#include "widgets/accessibility.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -155,6 +156,8 @@ int RunBrisklet(const QStringList& arguments) {
     handOver.start();
 
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
+    // Screen readers find the open menus from the application down.
+    accessibility::InstallApplicationAccessibility();
     QCoreApplication::setApplicationVersion(ProgramVersion());
     TfrmMain::SetEngineVersion(platform::EngineVersion());
     TfrmMain::SetDrawingPath(platform::DrawingPathDescription());

@@ -188,7 +188,8 @@ void TfrmBlockList::FormCreate() {
     ofnBlockSound->setOption(QFileDialog::DontUseNativeDialog);
     ofnBlockSound->setFileMode(QFileDialog::ExistingFile);
     ofnBlockSound->setAcceptMode(QFileDialog::AcceptOpen);
-    ofnBlockSound->setSizeGripEnabled(true);
+    // The window manager's frame resizes it; no second grip in the corner.
+    ofnBlockSound->setSizeGripEnabled(false);
     ofnBlockSound->setNameFilter(
         FileDialogFilter(Text(section, QStringLiteral("BlockSoundFilter"))));
 

@@ -20,6 +20,7 @@
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
 #include "core/string_loader.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialog_flags.h"
 
 using browsertexts::GlobalText;
@@ -96,6 +97,9 @@ FindDialog::FindDialog(QWidget* parent, platform::BrowserEngine* engine)
     options->addWidget(direction);
     options->addWidget(cancel, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
+    // Nothing in it gains from more room: the window keeps its content's size, and window
+    // managers draw no resize handle for it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(row);
     layout->addLayout(options);
     layout->addWidget(result_);
@@ -194,6 +198,7 @@ AddFavoriteDialog::AddFavoriteDialog(QWidget* parent, const QString& rootFolder,
     auto* folderLabel = new QLabel(
         MainText(QStringLiteral("AddFavoriteFolder"), QStringLiteral("Create &in:")), this);
     folderLabel->setBuddy(folders_);
+    folders_->setAccessibleName(accessibility::NameFromCaption(folderLabel->text()));
 
     auto* newFolder = new QPushButton(
         ShortHint(Text(QStringLiteral("FAVORITES_POPUP"), QStringLiteral("NewFolderHint"),

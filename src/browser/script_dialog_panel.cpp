@@ -51,6 +51,9 @@ ScriptDialogPanel::ScriptDialogPanel(QWidget* parent) : QFrame(parent) {
     ok_->setObjectName(QStringLiteral("scriptDialogOk"));
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("scriptDialogCancel"));
+    // Named from the start: a screen reader lists the panel's buttons while it is hidden too.
+    ok_->setText(browsertexts::GlobalText(QStringLiteral("OK"), QStringLiteral("OK")));
+    cancel_->setText(browsertexts::GlobalText(QStringLiteral("Cancel"), QStringLiteral("Cancel")));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(suppress_);

@@ -150,6 +150,8 @@ void localizeWidget(const TStringLoader& loader, QWidget* w) {
     patch(loader, w->windowTitle(), [w](const QString& s) { w->setWindowTitle(s); });
     localizeHints(loader, w, w->toolTip());
     patch(loader, w->whatsThis(), [w](const QString& s) { w->setWhatsThis(s); });
+    // What a screen reader says for a widget that shows no text of its own.
+    patch(loader, w->accessibleName(), [w](const QString& s) { w->setAccessibleName(s); });
 
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         patch(loader, button->text(), [button](const QString& s) { button->setText(s); });

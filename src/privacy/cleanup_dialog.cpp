@@ -10,9 +10,10 @@
 #include "core/options.h"
 #include "core/string_loader.h"
 #include "platform/engine/stored_data.h"
+#include "widgets/dialog_flags.h"
 
 TfrmCleanUp::TfrmCleanUp(QWidget* owner, TCleanUpTargets targets)
-    : QDialog(owner), targets_(std::move(targets)) {
+    : QDialog(owner, kDialogWindowFlags), targets_(std::move(targets)) {
     setObjectName(QString::fromLatin1(kObjectName));
     setWindowTitle(Text("CLEANUP", "Caption"));
 
@@ -53,6 +54,12 @@ TfrmCleanUp::TfrmCleanUp(QWidget* owner, TCleanUpTargets targets)
     buttons->addWidget(btnCleanUp);
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
+    // The window grows with the result it reports, so no line of it is cut; the wrapped texts
+    // keep one width, so the window does not change its width as they change.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const int textWidth = fontMetrics().averageCharWidth() * 60;
+    note->setFixedWidth(textWidth);
+    lblStatus->setFixedWidth(textWidth);
 
     connect(btnCleanUp, &QPushButton::clicked, this, &TfrmCleanUp::btnCleanUpClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

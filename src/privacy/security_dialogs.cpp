@@ -16,6 +16,7 @@
 #include "core/string_loader.h"
 #include "platform/zones/zone_manager.h"
 #include "ui/bars/bar_texts.h"
+#include "widgets/accessibility.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void ZoneRulesDialog::AddRules(QVBoxLayout* layout, const QString& heading,
         for (int choice = zcAllow; choice <= zcDisallow; ++choice)
             box->addItem(zones_->ChoiceLabel(choice), choice);
         box->setCurrentIndex(zones_->GetRuleChoice(rule));
+        // The row's label is the box's buddy: on this desktop a screen reader names a
+        // drop-down list after the label it is labelled by, and reads its choice as its value.
         form->addRow(RuleName(rule), box);
         boxes_.append({rule, box});
     }
@@ -103,10 +106,15 @@ SecuritySettingsDialog::SecuritySettingsDialog(TIEZoneMgr* zones, QWidget* paren
     setWindowTitle(Main("SecuritySettingsCaption"));
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(Main("SecuritySitesLabel"), this));
+    auto* sitesLabel = new QLabel(Main("SecuritySitesLabel"), this);
+    layout->addWidget(sitesLabel);
     sites_ = new QTreeWidget(this);
     sites_->setObjectName(QStringLiteral("lvSites"));
     sites_->setColumnCount(2);
+    // Hidden from sight, the column names are still read out with each cell.
+    sites_->setHeaderLabels({Main("SecuritySiteColumn"), Main("SecurityZoneColumn")});
+    sites_->setAccessibleName(accessibility::NameFromCaption(sitesLabel->text()));
+    sitesLabel->setBuddy(sites_);
     sites_->setHeaderHidden(true);
     sites_->setRootIsDecorated(false);
     sites_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -184,6 +192,9 @@ PrivacySettingsDialog::PrivacySettingsDialog(TIEZoneMgr* zones, QWidget* parent)
     setObjectName(QString::fromLatin1(kName));
     setWindowTitle(Main("PrivacySettingsCaption"));
     auto* layout = new QVBoxLayout(this);
+    // Nothing in it gains from more room: the window keeps its content's size, and window
+    // managers draw no resize handle for it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     AddRules(layout, Main("PrivacyRulesLabel"), {TZoneRule::Cookies, TZoneRule::SessionCookies});
     AddButtons(layout);
 }
@@ -200,10 +211,14 @@ PrivacyReportDialog::PrivacyReportDialog(const QString& pageUrl,
     page->setObjectName(QStringLiteral("lblPage"));
     page->setTextFormat(Qt::PlainText);
     layout->addWidget(page);
-    layout->addWidget(new QLabel(Main("PrivacyReportLabel"), this));
+    auto* listLabel = new QLabel(Main("PrivacyReportLabel"), this);
+    layout->addWidget(listLabel);
     auto* list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("lvPrivacyRecords"));
     list->setColumnCount(2);
+    list->setHeaderLabels({Main("PrivacyReportAddressColumn"), Main("PrivacyReportCookiesColumn")});
+    list->setAccessibleName(accessibility::NameFromCaption(listLabel->text()));
+    listLabel->setBuddy(list);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);

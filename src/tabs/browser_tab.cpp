@@ -24,6 +24,7 @@
 #include "tabs/page_control.h"
 #include "tabs/page_icon_cache.h"
 #include "tabs/tab_host.h"
+#include "widgets/prompt_window.h"
 #include "widgets/status_panels.h"
 
 namespace {
@@ -505,6 +506,7 @@ QInputDialog* TBrowserTab::ShowRenamePrompt() {
     dialog->setTextValue(pagetext::Line(RenameProposal()));
     dialog->setOkButtonText(GlobalText("OK"));
     dialog->setCancelButtonText(GlobalText("Cancel"));
+    MakeSimplePrompt(dialog);
     QPointer<TBrowserTab> self(this);
     connect(dialog, &QInputDialog::textValueSelected, this, [self](const QString& name) {
         if (self) self->SetStickyName(name);

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +25,20 @@ using browsertexts::GlobalText;
 using browsertexts::Text;
 
 namespace {
+
+// A line of the tab list shows the tab's address after its name, so that tabs of the same name
+// can be told apart; the line's own text stays the name.
+class TabLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString address = index.data(Qt::AccessibleDescriptionRole).toString();
+        if (!address.isEmpty()) option->text += QStringLiteral("  \u2014  ") + address;
+    }
+};
 
 const QString kCloseAllSection = QStringLiteral("CLOSE_ALL_LIST");
 const QString kFlagTabSection = QStringLiteral("KEEPERGROUP_LIST");
@@ -72,6 +87,7 @@ TTabCheckListForm::TTabCheckListForm(QWidget* owner, const QString& section,
     lstTabs = new QListWidget(this);
     lstTabs->setObjectName(QStringLiteral("lstTabs"));
     lstTabs->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstTabs->setItemDelegate(new TabLineDelegate(lstTabs));
 
     cmdOK = new QPushButton(GlobalText("OK", "OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -97,7 +113,7 @@ TTabCheckListForm::TTabCheckListForm(QWidget* owner, const QString& section,
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(lstTabs, 1);
     layout->addLayout(buttons);
-    resize(420, 300);
+    resize(520, 300);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,6 +135,10 @@ void TTabCheckListForm::AddLine(const TTabListLine& line) {
     auto* item = new QListWidgetItem(pagetext::Line(line.ShownText()), lstTabs);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
+    // Also what a screen reader says after the line's name.
+    const QString address = pagetext::Line(line.address);
+    item->setData(Qt::AccessibleDescriptionRole, address);
+    item->setToolTip(address);
     tabs_.append(line.tab);
 }
 
@@ -291,7 +311,8 @@ void TfrmOpen::Browse() {
     dialog->setOption(QFileDialog::DontResolveSymlinks, true);
     // The same dialog on every desktop, and one that tests can answer.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setSizeGripEnabled(true);
+    // The window manager's frame resizes it; no second grip in the corner.
+    dialog->setSizeGripEnabled(false);
     dialog->setNameFilter(QtFileFilter(
         Text(kOpenSection, QStringLiteral("BrowseFilter"),
              QStringLiteral(

@@ -36,6 +36,7 @@
 #include "ui/window_features.h"
 #include "widgets/commands.h"
 #include "widgets/confirm.h"
+#include "widgets/prompt_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,6 +359,7 @@ void TfrmMain::AddTabToPopupList(TBrowserTab* tab) {
     box.setWindowTitle(Text("GLOBAL", "PopupKeeper"));
     box.setLabelText(Text("GLOBAL", "PopupKeeperUrl"));
     box.setTextValue(PopupPolicy::PopupListProposal(tab->FirstPopupUrl(), tab->CurrentURL()));
+    MakeSimplePrompt(&box);
     if (box.exec() == QDialog::Accepted) {
         bool unreadable = false;
         if (popups_->AddToPopupList(box.textValue(), &unreadable)) {
@@ -440,6 +442,7 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
     dialog->setLabelText(Text("MAIN", "ChangeDMSPrompt"));
     // The server in use is offered for editing.
     dialog->setTextValue(host_);
+    MakeSimplePrompt(dialog);
     hostDialog_ = dialog;
     QPointer<TBrowserTab> target(tab);
     connect(dialog, &QInputDialog::finished, this, [this, dialog, target](int result) {

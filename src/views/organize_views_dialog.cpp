@@ -317,8 +317,9 @@ void TfrmKeeperGroup::cmdOkClick() {
 QString TfrmKeeperGroup::AskViewFileName(QWidget* owner) {
     const QString folder = GetViewsFolder();
     QDir().mkpath(folder);
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(owner, GlobalText("KeeperGroup", "View"), folder);
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        owner, PlainCaption(browsertexts::MainText("MenuKeeperGroupsSaveAs", "Save as View")),
+        folder);
     dialog->setObjectName(QStringLiteral("dlgSaveView"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

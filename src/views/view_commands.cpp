@@ -192,9 +192,9 @@ bool TViewCommands::ChooseTabs(TFlagTabForm::Mode mode) {
     return true;
 }
 
-QString TViewCommands::ChooseViewFile() {
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(window_, GlobalText("KeeperGroup", "View"), GetViewsFolder());
+QString TViewCommands::ChooseViewFile(const char* titleKey) {
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        window_, browsertexts::PlainCaption(MainText(titleKey, "View")), GetViewsFolder());
     dialog->setObjectName(QString::fromLatin1(kOpenDialogName));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -256,7 +256,7 @@ void TViewCommands::actSaveAsKeeperGroupExecute() {
 void TViewCommands::pmAddToKeeperGroupClick() {
     QPointer<TViewCommands> self(this);
     if (ChooseTabs(TFlagTabForm::AddToView)) {
-        const QString path = ChooseViewFile();
+        const QString path = ChooseViewFile("MenuKeeperGroupsAdd");
         if (!self) return;
         if (!path.isEmpty()) {
             TKeeperGroup group(path);
@@ -272,7 +272,7 @@ void TViewCommands::pmAddToKeeperGroupClick() {
 void TViewCommands::pmTabAddToKeeperGroupClick(TBrowserTab* tab) {
     QPointer<TViewCommands> self(this);
     QPointer<TBrowserTab> target(tab);
-    const QString path = ChooseViewFile();
+    const QString path = ChooseViewFile("MenuKeeperGroupsAdd");
     if (!self) return;
     // The tab may have been closed while the file was being chosen.
     if (!path.isEmpty() && target) {
@@ -286,7 +286,7 @@ void TViewCommands::pmTabAddToKeeperGroupClick(TBrowserTab* tab) {
 // --- Mailing and organising --------------------------------------------------------------------
 
 void TViewCommands::mnuFileSendKeeperGroupClick() {
-    const QString path = ChooseViewFile();
+    const QString path = ChooseViewFile("MailSendKeeperGroup");
     if (path.isEmpty()) return;
     const TKeeperGroup group(path);
     group.SendByMail([this](const QString& file) {
@@ -295,7 +295,7 @@ void TViewCommands::mnuFileSendKeeperGroupClick() {
 }
 
 void TViewCommands::actOrganizeKeeperGroupsExecute() {
-    const QString path = ChooseViewFile();
+    const QString path = ChooseViewFile("MenuKeeperGroupsOrganize");
     if (path.isEmpty() || !TKeeperGroup::IsViewFile(path)) return;
     QPointer<TfrmKeeperGroup> dialog = new TfrmKeeperGroup(window_, path);
     dialog->exec();

@@ -99,7 +99,8 @@ private:
     // was nothing to offer or the user cancelled.
     bool ChooseTabs(TFlagTabForm::Mode mode);
     // The view file the user picks in the Views folder; empty when cancelled.
-    QString ChooseViewFile();
+    // The view file to use; the dialog is titled after the command that asks (a [MAIN] key).
+    QString ChooseViewFile(const char* titleKey);
     void AddTabTo(TKeeperGroup& group, const TBrowserTab* tab) const;
     // Saves, asking for a file for a new view; a failure is shown and the old file kept.
     bool SaveGroup(TKeeperGroup& group);

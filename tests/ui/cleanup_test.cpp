@@ -207,6 +207,16 @@ TEST_F(CleanUpTest, TheWindowOffersTheKindsSaysFilesAreDeletedAndRemembersTheTic
     QTest::mouseClick(cleanUp->btnCleanUp, Qt::LeftButton);
     EXPECT_EQ(cleanUp->lblStatus->text().toStdString(),
               "Please select at least one item to be cleaned");
+    // A report of several lines is shown whole: the window grows to it.
+    const int heightBefore = cleanUp->height();
+    cleanUp->lblStatus->setText(QStringLiteral("1 tasks completed successfully\n") +
+                                QStringLiteral("Could not be cleaned up: Cookies, History, ") +
+                                QStringLiteral("Temporary Internet Files, Typed Urls\n") +
+                                QStringLiteral("The rest goes when the program closes."));
+    QTRY_VERIFY(cleanUp->lblStatus->height() >=
+                cleanUp->lblStatus->heightForWidth(cleanUp->lblStatus->width()));
+    EXPECT_GT(cleanUp->height(), heightBefore);
+    EXPECT_TRUE(cleanUp->rect().contains(cleanUp->lblStatus->geometry()));
     for (const auto& [kind, held] : Held()) EXPECT_TRUE(held);
     EXPECT_FALSE(Options().ReadBoolValue("CleanUpCache", false));
     EXPECT_TRUE(Options().ReadBoolValue("CleanUpCache", true));

@@ -412,7 +412,7 @@ TEST_F(OrganizeViewsDialogTest, TheSaveQuestionOffersTheViewsFolderAndAsksBefore
             QMetaObject::invokeMethod(files, "accept");
         });
         EXPECT_EQ(Dialog::AskViewFileName(window_.get()), c.expected) << c.typed.toStdString();
-        EXPECT_EQ(title, "View");
+        EXPECT_EQ(title, "Save as View");
         EXPECT_EQ(QDir(directory), QDir(folder));
         EXPECT_EQ(filters, QStringList{"View Files (*.kgp)"});
         EXPECT_EQ(asked, c.typed == "Old.kgp");

@@ -178,6 +178,30 @@ TEST_F(TabListDialogsTest, SelectionListLeavesOutTheHomeTabAndReturnsTickedTabsI
     }
 }
 
+TEST_F(TabListDialogsTest, SelectionListTellsTabsOfTheSameNameApartByTheirAddresses) {
+    TTabListLine first = Page("Stock");
+    TTabListLine same = Page("Stock");
+    TTabListLine other = Page("Stock");
+    other.address = QStringLiteral("http://example.test/Stock?page=2");
+    TFlagTabForm dialog(window_.get(), TFlagTabForm::SaveAsView, {first, same, other});
+    WhenModal<TFlagTabForm>([](TFlagTabForm* d) {
+        ASSERT_EQ(d->LineCount(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(d->LineText(i), "Stock");
+        QListWidget* list = d->lstTabs;
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        const auto row = [list](int i) {
+            return list->viewport()->grab(list->visualItemRect(list->item(i))).toImage();
+        };
+        // Lines of the same name and address look alike; another address shows.
+        EXPECT_EQ(row(0), row(1));
+        EXPECT_NE(row(1), row(2));
+        EXPECT_EQ(list->item(2)->toolTip(), "http://example.test/Stock?page=2");
+        d->reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
+
 TEST_F(TabListDialogsTest, SelectionListWithThreeTabsOneOfThemHomeShowsTwoLines) {
     TFlagTabForm dialog(window_.get(), TFlagTabForm::SaveAsView,
                         {Page("Home", QString(), true), Page("A"), Page("B")});

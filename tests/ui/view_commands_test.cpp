@@ -152,7 +152,7 @@ TEST_F(ViewCommandsTest, TheSelectionListLeavesOutTheHomeTabAndOnlyTickedTabsAre
     EXPECT_EQ(seen.lines, (QStringList{"Stock", "Orders", "My parts"}));
     EXPECT_EQ(saveDialog.shown, 1);
     EXPECT_EQ(saveDialog.objectName, "dlgSaveView");
-    EXPECT_EQ(saveDialog.title, "View");
+    EXPECT_EQ(saveDialog.title, "Save as View");
     EXPECT_EQ(saveDialog.directory, QDir(ViewsFolder()).absolutePath());
     ASSERT_EQ(saveDialog.filters.size(), 1);
     EXPECT_TRUE(saveDialog.filters.first().startsWith("View Files (*.kgp)"));
@@ -234,7 +234,7 @@ TEST_F(ViewCommandsTest, SavedTabsAddedTabsAndTheirNamesComeBackWhenTheViewIsReo
     emit Tabs()->addToViewRequested(later);
     EXPECT_EQ(openDialog.objectName, TViewCommands::kOpenDialogName);
     EXPECT_EQ(openDialog.mode, QFileDialog::ExistingFile);
-    EXPECT_EQ(openDialog.title, "View");
+    EXPECT_EQ(openDialog.title, "Add to Views");
     EXPECT_EQ(openDialog.directory, QDir(ViewsFolder()).absolutePath());
     EXPECT_EQ(openDialog.filters, QStringList{"View Files (*.kgp)"});
     EXPECT_EQ(SectionLines(file).size(), 6);
@@ -487,8 +487,11 @@ TEST_F(ViewCommandsTest, EachSendItemMailsTheChosenViewOnce) {
     for (const char* item : {"pmAmbixGroups", "mnuFileSendKeeperGroup", "pmMailSendKeeperGroup"}) {
         SCOPED_TRACE(item);
         mailed.clear();
-        AnswerFileDialog("Daily.kgp");
+        FileDialogSeen chooser;
+        AnswerFileDialog("Daily.kgp", &chooser);
         Action(item)->trigger();
+        // Titled after the command, unlike the dialog that saves a view.
+        EXPECT_EQ(chooser.title, "Send View");
         EXPECT_EQ(mailed,
                   QStringList{QFileInfo(ViewPath("Daily.kgp")).absoluteFilePath() + "|Daily.kgp"});
         mailed.clear();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
+#include "privacy/cleanup.h"
+#include "privacy/cleanup_dialog.h"
 #include "privacy/cookie_viewer.h"
 #include "privacy/security_dialogs.h"
 #include "privacy/zones.h"
@@ -32,6 +36,7 @@
 #include "views/organize_views_dialog.h"
 #include "widgets/confirm.h"
 #include "widgets/image_lists.h"
+#include "widgets/prompt_window.h"
 
 namespace {
 
@@ -263,6 +268,28 @@ int main(int argc, char** argv) {
     {
         TCookieInfo cookies(&engine, &owner);
         save(&cookies, "cookie-report");
+    }
+    {
+        // As after a clean-up one of whose tasks failed, with the cache left for the close.
+        TfrmCleanUp cleanUp(&owner, TCleanUpTargets{});
+        const auto text = [](const char* key) {
+            return StringLoader()->GetText(QStringLiteral("CLEANUP"), QLatin1String(key));
+        };
+        cleanUp.lblStatus->setText(
+            FillPlaceholders(text("DoneStatus"), {QStringLiteral("4")}) + QLatin1Char('\n') +
+            FillPlaceholders(text("FailedStatus"), {CleanUpItemName(TCleanUpItem::Cookies)}) +
+            QLatin1Char('\n') + text("CacheAtClose"));
+        save(&cleanUp, "clean-up");
+    }
+    {
+        QInputDialog prompt(&owner);
+        prompt.setWindowTitle(Global("StickyNameTitle"));
+        prompt.setLabelText(Global("StickyNamePrompt"));
+        prompt.setTextValue(QStringLiteral("Vehicle stock"));
+        prompt.setOkButtonText(Global("OK"));
+        prompt.setCancelButtonText(Global("Cancel"));
+        MakeSimplePrompt(&prompt);
+        save(&prompt, "rename-tab");
     }
     SetStringLoader(nullptr);
     SetAppOptions(nullptr);

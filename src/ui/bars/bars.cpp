@@ -19,6 +19,7 @@
 #include "ui/bars/status_bar.h"
 #include "ui/bars/tool_bar.h"
 #include "ui/bars/top_panel.h"
+#include "widgets/accessibility.h"
 #include "widgets/image_lists.h"
 
 namespace {
@@ -46,10 +47,14 @@ TBars::TBars(QMainWindow* window, bool oldEngine)
     menuBar_ = bars::MakeMenuBar([this](const QString& name) { return menu(name); });
     menuBar_->SetContextMenu(menu(QStringLiteral("pmCustomize")));
     FindBand(kMenu)->SetControl(menuBar_);
+    accessibility::SetAccessibleRole(menuBar_, QAccessible::MenuBar);
+    menuBar_->setAccessibleName(QStringLiteral("__BarMenuName"));
 
     toolBar_ = new TButtonRow(QStringLiteral("tbMain"));
     toolBar_->SetContextMenu(menu(QStringLiteral("pmCustomize")));
     FindBand(kTool)->SetControl(toolBar_);
+    accessibility::SetAccessibleRole(toolBar_, QAccessible::ToolBar);
+    toolBar_->setAccessibleName(QStringLiteral("__BarToolName"));
 
     // The links bar is put into its band by the window; the band's caption is set here.
     FindBand(kLinks)->SetCaption(bars::GlobalText(QStringLiteral("Links")));
@@ -145,6 +150,15 @@ void TBars::BuildToolBar() {
     context.onClick = [this](int id) { emit toolButtonClicked(id); };
     context.oldEngine = oldEngine_;
     bars::BuildToolBar(toolBar_, context);
+    // The drop-downs of the split buttons are their children for a screen reader, which reads
+    // their items before they ever open.
+    if (TStringLoader* loader = StringLoader()) {
+        for (QToolButton* button : top_->findChildren<QToolButton*>()) {
+            if (button->menu() && !button->menu()->isEmpty() &&
+                button->popupMode() == QToolButton::MenuButtonPopup)
+                loader->LocalizeMenu(button->menu(), QString::fromLatin1(bars::kMainSection));
+        }
+    }
     UpdateNavButtons(canGoBack_, canGoForward_);
     UpdateBandWidths();
 }
@@ -242,6 +256,10 @@ void TBars::ShowChevronMenu(int visibleIndex, const QRect& rect) {
     if (visibleIndex < 0 || visibleIndex >= visible.size()) return;
     const QWidget* control = visible[visibleIndex]->Control();
     const QPoint at = rect.bottomLeft() + QPoint(0, 1);
+    // A screen reader names the menu after the chevron.
+    const QString title = visible[visibleIndex]->ChevronButton()->accessibleName();
+    for (const char* name : {"pmToolBarExtender", "pmMenuExtender"})
+        menu(QString::fromLatin1(name))->setWindowTitle(title);
     if (control == toolBar_) {
         menu(QStringLiteral("pmToolBarExtender"))->popup(at);
     } else if (control == menuBar_) {

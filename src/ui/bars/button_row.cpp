@@ -17,6 +17,9 @@ void TButtonRow::AddButton(QToolButton* button, bool atLeft) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->installEventFilter(this);
+    // Screen readers list the buttons in the order of the row's children: keep it the order
+    // on screen.
+    if (atLeft && !buttons_.isEmpty()) button->stackUnder(buttons_.first());
     if (atLeft)
         buttons_.prepend(button);
     else

@@ -23,6 +23,7 @@ TCoolBand::TCoolBand(const QString& name, QWidget* parent) : QWidget(parent) {
     chevron_ = new QToolButton(this);
     chevron_->setObjectName(name + QStringLiteral("Chevron"));
     chevron_->setText(QStringLiteral("\u00bb"));
+    chevron_->setAccessibleName(QStringLiteral("__BandChevronName"));
     chevron_->setAutoRaise(true);
     chevron_->setFocusPolicy(Qt::NoFocus);
     chevron_->hide();

@@ -109,6 +109,10 @@ void TMenuBarButton::OpenMenu(bool selectFirst) {
     }
     if (MenuOpen()) return;
     openMenu_ = popup;
+    // A screen reader names the open menu after its button.
+    QString title = text();
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    popup->setWindowTitle(title);
     popup->installEventFilter(this);
     connect(popup, &QMenu::aboutToHide, this, &TMenuBarButton::MenuClosed, Qt::UniqueConnection);
     setDown(true);

@@ -10,12 +10,17 @@
 
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
+#include "widgets/accessibility.h"
 #include "widgets/image_lists.h"
 
 namespace {
 // Design widths of panels 1 to 5 (panel 0 takes the rest).
 constexpr int kDesignWidths[TStatusBar::kPanelCount] = {-1, 23, 75, 22, 50, 150};
 constexpr int kTextOffset = 19;
+// What a screen reader calls each panel (its text follows as the description).
+constexpr const char* kPanelNames[TStatusBar::kPanelCount] = {
+    "__StatusPanelText",    "__StatusPanelPopup",    "__StatusPanelSecure",
+    "__StatusPanelPrivacy", "__StatusPanelProgress", "__StatusPanelZone"};
 }  // namespace
 
 QString ProgressText(qint64 current, qint64 maximum) {
@@ -40,6 +45,9 @@ TStatusPanel::TStatusPanel(int index, Kind kind, const ImageList* images, QWidge
     setObjectName(QStringLiteral("sbStatusPanel%1").arg(index));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMinimumHeight(fontMetrics().height() + 4);
+    accessibility::SetAccessibleRole(this, QAccessible::StaticText);
+    if (index >= 0 && index < TStatusBar::kPanelCount)
+        setAccessibleName(QString::fromLatin1(kPanelNames[index]));
 }
 
 void TStatusPanel::SetText(const QString& text) {
@@ -47,6 +55,7 @@ void TStatusPanel::SetText(const QString& text) {
     text_ = text;
     // Over a drawn panel the hint is the panel's text.
     if (kind_ == Kind::Drawn) setToolTip(ShortHint(text));
+    setAccessibleDescription(ShortHint(text));
     update();
 }
 
@@ -110,6 +119,9 @@ void TStatusPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 TStatusBar::TStatusBar(QWidget* parent)
     : QStatusBar(parent), zones_(new ImageList(LoadImageList(ImageListId::Zones))) {
     setObjectName(QStringLiteral("sbStatus"));
+    // The window manager's frame resizes the window; a grip of the bar's own would be a second,
+    // nameless handle in the corner.
+    setSizeGripEnabled(false);
     for (int i = 0; i < kPanelCount; ++i) {
         const bool text = i == TextPanel || i == ProgressPanel;
         auto* panel = new TStatusPanel(

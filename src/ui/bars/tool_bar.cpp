@@ -10,6 +10,7 @@
 #include "core/string_loader.h"
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
+#include "widgets/accessibility.h"
 #include "widgets/image_lists.h"
 
 namespace bars {
@@ -98,6 +99,7 @@ QToolButton* MakeToolButton(int id, const TToolContext& context) {
     if (def->style == S::Divider) {
         button = new TDivider();
         button->setEnabled(false);
+        accessibility::SetAccessibleRole(button, QAccessible::Separator);
     } else {
         button = new QToolButton();
         button->setObjectName(QString::fromLatin1(def->name));
@@ -120,6 +122,8 @@ QToolButton* MakeToolButton(int id, const TToolContext& context) {
         QMenu* menu = def->menu && context.findMenu
                           ? context.findMenu(QString::fromLatin1(def->menu))
                           : nullptr;
+        // A screen reader names the drop-down after its button.
+        if (menu && menu->windowTitle().isEmpty()) menu->setWindowTitle(command->text());
         if (style == S::DropDown) {
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@
 #include "ui/bars/bar_texts.h"
 #include "ui/bars/button_row.h"
 #include "ui/bars/cool_bar.h"
+#include "widgets/accessibility.h"
 #include "widgets/image_lists.h"
 
 namespace {
@@ -61,14 +63,20 @@ TTopRightPanel::TTopRightPanel(QMenu* closeAllMenu, QWidget* parent) : QWidget(p
     logo_ = new LogoAnimation(logoPanel_);
     logo_->setObjectName(QStringLiteral("animLogo"));
     logo_->setCursor(Qt::PointingHandCursor);
+    // A click on the logo shows the DMS tab: a button for a screen reader.
+    accessibility::SetAccessibleRole(logo_, QAccessible::Button);
+    logo_->setAccessibleName(QStringLiteral("__LogoName"));
 
     const ImageList closeImages = LoadImageList(ImageListId::Close);
     closeBar_ = new TButtonRow(QStringLiteral("tbarClose"), this);
+    accessibility::SetAccessibleRole(closeBar_, QAccessible::ToolBar);
+    closeBar_->setAccessibleName(QStringLiteral("__BarCloseName"));
     closeAll_ =
         MakeCloseButton(QStringLiteral("tbCloseAll"), closeImages.Icon(CloseImage::CloseAll),
                         QStringLiteral("CloseAllHint"));
     closeAll_->setMenu(closeAllMenu);
     closeAll_->setPopupMode(QToolButton::MenuButtonPopup);
+    closeAllMenu->setWindowTitle(closeAll_->defaultAction()->text());
     close_ = MakeCloseButton(QStringLiteral("tbClose"), closeImages.Icon(CloseImage::CloseTab),
                              QStringLiteral("CloseHint"));
     closeBar_->AddButton(closeAll_);
