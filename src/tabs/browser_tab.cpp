@@ -1,5 +1,6 @@
 #include "tabs/browser_tab.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
+#include "browser/script_dialog_panel.h"
 #include "core/getter.h"
 #include "core/page_text.h"
 #include "core/string_loader.h"
@@ -110,6 +112,12 @@ void TBrowserTab::ApplyBorder() {
 
 void TBrowserTab::Connect() {
     platform::BrowserEngine* engine = browser_->Engine();
+    ScriptDialogPanel* dialogs = browser_->ScriptDialogs();
+    connect(dialogs, &ScriptDialogPanel::questionShown, this, [this, dialogs] {
+        const platform::ScriptDialogRequest* shown = dialogs->Current();
+        if (closePending_ && shown && shown->kind() == platform::ScriptDialogKind::Unload)
+            emit LeaveQuestionShown(this);
+    });
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TBrowserTab::HandleNewWindow2);
     connect(engine, &platform::BrowserEngine::UnrequestedWindowsRefused, this,
             [this](int count) { host_->NoteUnrequestedPopups(count); });
@@ -398,8 +406,9 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
     if (topLevel && host_->ShowFavIcons()) LookForSiteIcon(url);
     if (topLevel && IsActiveTab()) {
         host_->ShowAddress(url);
-        if (FocusOnLoad_) {
-            FocusOnLoad_ = false;
+        // What the status bar said came from the document that has gone.
+        host_->SetStatusPanelText(TextPanel, QString());
+        if (std::exchange(FocusOnLoad_, false) || PageLostKeyboard()) {
             if (window()->isActiveWindow()) UIActivate();
         }
     }
@@ -422,6 +431,7 @@ void TBrowserTab::HandleDocumentComplete(platform::FrameId frame, const QString&
     const bool topLevel = frame == platform::kTopLevelFrame;
     if (topLevel) {
         if (IsActiveTab()) host_->ShowAddress(showingBlank_ ? QString(kBlankUrl) : engineUrl);
+        if (IsActiveTab() && PageLostKeyboard() && window()->isActiveWindow()) UIActivate();
         SetImageKind(ImageKind::Complete);
     }
     if (PendingFrame_ && *PendingFrame_ == frame) {
@@ -621,7 +631,18 @@ void TBrowserTab::CloseTabNow() {
 
 // --- Page commands ---
 
+bool TBrowserTab::PageLostKeyboard() const {
+    // The engine replaces the widget that takes the page's keys when another process takes the
+    // page over (an error page gives way to the site): the keyboard focus left with the old one.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return true;
+    if (!isAncestorOf(focus) || !Engine()) return false;
+    const QWidget* view = Engine()->widget();
+    return view && (focus == view || view->isAncestorOf(focus)) && !Engine()->hasFocus();
+}
+
 void TBrowserTab::UIActivate() {
+    if (browser_ && browser_->ScriptDialogs()->TakeKeyboard()) return;
     if (Engine()) Engine()->setFocus();
 }
 

@@ -124,7 +124,7 @@ public:
     void GoBack();
     void GoForward();
     void Stop();
-    // Gives the page the keyboard focus.
+    // Gives the page the keyboard focus; to the page's dialog while one waits for an answer.
     void UIActivate();
 
     // --- Page state ---
@@ -186,6 +186,8 @@ signals:
     // The page's answer to its unload question (AskToLeave or CloseTab): true when it may go.
     // Comes before the tab closes on a CloseTab request.
     void LeaveAnswered(TBrowserTab* tab, bool leave);
+    // The page's unload question is on the tab's page now, waiting for the user.
+    void LeaveQuestionShown(TBrowserTab* tab);
 
 private:
     platform::BrowserEngine* Engine() const;
@@ -195,6 +197,9 @@ private:
     // The popup check of a pending tab's first address; false when the tab was discarded.
     bool ExamineFirstAddress(const QString& url);
     void Discard();
+    // The keyboard focus is nowhere, or on a widget of the page's view that no longer takes its
+    // keys.
+    bool PageLostKeyboard() const;
     // The loading state of a navigation that starts (or of the blank page being written).
     void NoteNavigationStart(platform::FrameId frame, const QString& url);
     void OpenNewWindowExternally(platform::NewWindowRequest* request);

@@ -138,6 +138,12 @@ TBrowserTab* TTabManager::CreateTab(bool hidden) {
     creating_ = false;
     pages_->addWidget(tab);
     SyncPages();
+    // A page asked whether it may go is answered where the user can see it, whichever tab the
+    // closing started from.
+    connect(tab, &TBrowserTab::LeaveQuestionShown, this, [this](TBrowserTab* asking) {
+        ActivateTab(asking);
+        asking->UIActivate();
+    });
     emit tabCreated(tab);
     return tab;
 }
