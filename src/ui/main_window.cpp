@@ -36,6 +36,7 @@
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "ui/window_features.h"
+#include "ui/window_placement.h"
 #include "widgets/commands.h"
 #include "widgets/confirm.h"
 
@@ -74,14 +75,12 @@ void Guarded(const std::function<void()>& step) {
     }
 }
 
-// The area all screens cover together.
-QRect ScreensArea() {
-    QRect area;
-    for (const QScreen* screen : QGuiApplication::screens()) area |= screen->availableGeometry();
-    return area;
-}
-
 }  // namespace
+
+bool& TfrmMain::OtherInstanceRunningStore() {
+    static bool running = false;
+    return running;
+}
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
@@ -227,10 +226,7 @@ void TfrmMain::PlaceWindow() {
     QRect placed(o->GetInt(TCVIntOption::Left), o->GetInt(TCVIntOption::Top),
                  std::max(200, o->GetInt(TCVIntOption::Width)),
                  std::max(150, o->GetInt(TCVIntOption::Height)));
-    // Negative coordinates are real places on screens left of or above the primary one; only a
-    // window that no screen shows any more is brought back.
-    const QRect area = ScreensArea();
-    if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
+    placed = placement::StartPlacement(placed, OtherInstanceRunning());
     move(placed.topLeft());
     resize(placed.size());
     // Maximised at the first show (see showEvent).
@@ -449,7 +445,10 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
             // The DMS belongs in the home tab; the tab asked for may have been closed with the
             // others.
             TBrowserTab* home = tabs_->HomeTab();
-            NavigateToHost(home ? home : target.data(), answer);
+            TBrowserTab* dms = home ? home : target.data();
+            // The user goes on typing in the new server's log-on page.
+            if (dms) dms->SetFocusOnLoad(true);
+            NavigateToHost(dms, answer);
         });
     });
     dialog->open();
@@ -612,6 +611,8 @@ void TfrmMain::ClearClosingMayGoOn() {
 // --- Closing -----------------------------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The session ends: no question is asked and none still waiting holds the window up.
+    if (endingSession_) closeAllowed_ = true;
     if (closeAllowed_) {
         QMainWindow::closeEvent(event);
         if (event->isAccepted()) emit closed();

@@ -108,6 +108,10 @@ public:
     static QString EngineVersion() { return EngineVersionStore(); }
     // Gives freed memory back to the system.
     static void TrimWorkingSet();
+    // Whether another instance of the program already shows its window (set before the window
+    // is made): this one then opens offset from the stored place.
+    static void SetOtherInstanceRunning(bool running) { OtherInstanceRunningStore() = running; }
+    static bool OtherInstanceRunning() { return OtherInstanceRunningStore(); }
 
     TTabManager* Tabs() const { return tabs_; }
     TBars* Bars() const { return bars_; }
@@ -189,6 +193,7 @@ protected:
 
 private:
     static QString& EngineVersionStore();
+    static bool& OtherInstanceRunningStore();
     void FormCreate();
     void RefreshStripImages();
     void FormShow();
