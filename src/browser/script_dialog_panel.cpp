@@ -162,6 +162,30 @@ void ScriptDialogPanel::Answer(bool accepted) {
     ShowNext();
 }
 
+bool ScriptDialogPanel::event(QEvent* event) {
+    // The dialog's keys are its own: Escape is also the window's Stop, and a shortcut would
+    // otherwise take it before the dialog sees it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (key->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (plain) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QFrame::event(event);
+}
+
 void ScriptDialogPanel::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:

@@ -39,6 +39,7 @@ signals:
     void questionShown();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab and Shift+Tab go round the dialog's own controls: the page below would keep the focus.
     bool focusNextPrevChild(bool next) override;
