@@ -1,6 +1,5 @@
 #include "tabs/browser_tab.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -408,7 +407,8 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
         host_->ShowAddress(url);
         // What the status bar said came from the document that has gone.
         host_->SetStatusPanelText(TextPanel, QString());
-        if (std::exchange(FocusOnLoad_, false) || PageLostKeyboard()) {
+        if (FocusOnLoad_) {
+            FocusOnLoad_ = false;
             if (window()->isActiveWindow()) UIActivate();
         }
     }
@@ -431,7 +431,6 @@ void TBrowserTab::HandleDocumentComplete(platform::FrameId frame, const QString&
     const bool topLevel = frame == platform::kTopLevelFrame;
     if (topLevel) {
         if (IsActiveTab()) host_->ShowAddress(showingBlank_ ? QString(kBlankUrl) : engineUrl);
-        if (IsActiveTab() && PageLostKeyboard() && window()->isActiveWindow()) UIActivate();
         SetImageKind(ImageKind::Complete);
     }
     if (PendingFrame_ && *PendingFrame_ == frame) {
@@ -630,16 +629,6 @@ void TBrowserTab::CloseTabNow() {
 }
 
 // --- Page commands ---
-
-bool TBrowserTab::PageLostKeyboard() const {
-    // The engine replaces the widget that takes the page's keys when another process takes the
-    // page over (an error page gives way to the site): the keyboard focus left with the old one.
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus) return true;
-    if (!isAncestorOf(focus) || !Engine()) return false;
-    const QWidget* view = Engine()->widget();
-    return view && (focus == view || view->isAncestorOf(focus)) && !Engine()->hasFocus();
-}
 
 void TBrowserTab::UIActivate() {
     if (browser_ && browser_->ScriptDialogs()->TakeKeyboard()) return;

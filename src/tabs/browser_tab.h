@@ -197,9 +197,6 @@ private:
     // The popup check of a pending tab's first address; false when the tab was discarded.
     bool ExamineFirstAddress(const QString& url);
     void Discard();
-    // The keyboard focus is nowhere, or on a widget of the page's view that no longer takes its
-    // keys.
-    bool PageLostKeyboard() const;
     // The loading state of a navigation that starts (or of the blank page being written).
     void NoteNavigationStart(platform::FrameId frame, const QString& url);
     void OpenNewWindowExternally(platform::NewWindowRequest* request);

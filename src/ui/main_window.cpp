@@ -445,10 +445,7 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
             // The DMS belongs in the home tab; the tab asked for may have been closed with the
             // others.
             TBrowserTab* home = tabs_->HomeTab();
-            TBrowserTab* dms = home ? home : target.data();
-            // The user goes on typing in the new server's log-on page.
-            if (dms) dms->SetFocusOnLoad(true);
-            NavigateToHost(dms, answer);
+            NavigateToHost(home ? home : target.data(), answer);
         });
     });
     dialog->open();
