@@ -51,9 +51,21 @@ QRect FitIntoScreen(const QRect& placed) {
 
 QRect StartPlacement(const QRect& stored, bool otherInstanceRunning) {
     QRect placed = stored;
-    const QRect area = ScreensArea();
-    if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
-    if (otherInstanceRunning) placed.translate(kInstanceOffset, kInstanceOffset);
+    const QRect everywhere = ScreensArea();
+    if (!everywhere.isEmpty() && !everywhere.intersects(placed))
+        placed.moveTopLeft(everywhere.topLeft());
+    if (otherInstanceRunning) {
+        // Offset, and made smaller where the screen ends, so that fitting it into the screen
+        // does not put it back on top of the first one.
+        placed.translate(kInstanceOffset, kInstanceOffset);
+        const QRect area = ScreenAreaFor(placed);
+        const int right = area.left() + area.width() - kFrameAllowanceX;
+        const int bottom = area.top() + area.height() - kFrameAllowanceY;
+        if (placed.left() + placed.width() > right)
+            placed.setWidth(std::max(kMinimumWidth, right - placed.left()));
+        if (placed.top() + placed.height() > bottom)
+            placed.setHeight(std::max(kMinimumHeight, bottom - placed.top()));
+    }
     return FitIntoScreen(placed);
 }
 

@@ -10,6 +10,9 @@ constexpr int kFrameAllowanceX = 8;
 constexpr int kFrameAllowanceY = 32;
 // How far a second instance's window opens from the first one's place.
 constexpr int kInstanceOffset = 32;
+// The smallest window a place is made for.
+constexpr int kMinimumWidth = 200;
+constexpr int kMinimumHeight = 150;
 
 // The area all screens cover together (their available areas).
 QRect ScreensArea();
