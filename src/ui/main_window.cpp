@@ -608,8 +608,8 @@ void TfrmMain::ClearClosingMayGoOn() {
 // --- Closing -----------------------------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The session ends: no question is asked and none still waiting holds the window up.
-    if (endingSession_) closeAllowed_ = true;
+    // The session ends: no question is asked, and one still waiting does not hold the window.
+    if (endingSession_ && closeQueryRunning_) closeAllowed_ = true;
     if (closeAllowed_) {
         QMainWindow::closeEvent(event);
         if (event->isAccepted()) emit closed();
