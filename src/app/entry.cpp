@@ -39,6 +39,10 @@ struct BlockListBuildsStopper {
     ~BlockListBuildsStopper() { StopUrlBlockListBuilds(); }
 };
 
+// How long the end of a session waits for the window to close in order before the run ends
+// anyway.
+constexpr int kSessionEndGraceMs = 3000;
+
 // Puts the process-wide settings store and language loader in place for the run and takes them
 // down in reverse order, whichever way the run ends.
 class ProcessServices {
@@ -138,7 +142,7 @@ int RunBrisklet(const QStringList& arguments) {
     automation.start();
 
     // Whether another instance runs makes no difference: every launch is an instance of its own.
-    platform::HandOverServerRunning();
+    TfrmMain::SetOtherInstanceRunning(platform::HandOverServerRunning());
     if (!AllowNewInstance()) return 0;
     // Software or GPU drawing: chosen before the engine starts, from the display's OpenGL
     // unless the settings force one.
@@ -207,6 +211,11 @@ int RunBrisklet(const QStringList& arguments) {
                          failures.setShowBoxes(false);
                          w->SetEndingSession(true);
                          w->close();
+                         // Whatever still runs its own loop (a box, a page's dialog) cannot
+                         // hold the end up: the run ends soon, and the window, freed below,
+                         // writes its settings then.
+                         QTimer::singleShot(kSessionEndGraceMs, qApp,
+                                            [] { QCoreApplication::exit(0); });
                      });
     mainWindow->show();
     if (startupCleanUp == StartupCleanUp::OpenWindow) AppFeatures(*mainWindow).OpenCleanUpWindow();

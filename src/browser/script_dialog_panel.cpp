@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "browser/browser_texts.h"
@@ -49,6 +50,8 @@ ScriptDialogPanel::ScriptDialogPanel(QWidget* parent) : QFrame(parent) {
     suppress_->setObjectName(QStringLiteral("scriptDialogSuppress"));
     ok_ = new QPushButton(this);
     ok_->setObjectName(QStringLiteral("scriptDialogOk"));
+    // Enter answers OK unless Cancel has the focus.
+    ok_->setDefault(true);
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("scriptDialogCancel"));
     // Named from the start: a screen reader lists the panel's buttons while it is hidden too.
@@ -69,6 +72,14 @@ ScriptDialogPanel::ScriptDialogPanel(QWidget* parent) : QFrame(parent) {
     connect(ok_, &QPushButton::clicked, this, [this] { Answer(true); });
     connect(cancel_, &QPushButton::clicked, this, [this] { Answer(false); });
     connect(text_, &QLineEdit::returnPressed, this, [this] { Answer(true); });
+    // The page waits for the answer and takes no keys meanwhile: when the engine gives its page
+    // the focus (a load, a script), the keyboard comes back to the dialog.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        QWidget* browser = parentWidget();
+        if (!shown_ || isHidden() || !now || !browser || !browser->isAncestorOf(now)) return;
+        if (now == this || isAncestorOf(now)) return;
+        QTimer::singleShot(0, this, [this] { TakeKeyboard(); });
+    });
     hide();
 }
 
@@ -116,14 +127,33 @@ void ScriptDialogPanel::ShowNext() {
     suppress_->setVisible(shown_->offersSuppression());
     show();
     // The dialog takes the keyboard when its page has it or its tab is on show.
-    if (isVisible()) {
-        if (kind == ScriptDialogKind::Prompt) {
-            text_->setFocus();
-            text_->selectAll();
-        } else {
-            ok_->setFocus();
-        }
+    if (isVisible()) TakeKeyboard();
+    emit questionShown();
+}
+
+bool ScriptDialogPanel::TakeKeyboard() {
+    if (!shown_ || isHidden()) return false;
+    if (shown_->kind() == ScriptDialogKind::Prompt) {
+        text_->setFocus(Qt::OtherFocusReason);
+        text_->selectAll();
+    } else {
+        ok_->setFocus(Qt::OtherFocusReason);
     }
+    return true;
+}
+
+bool ScriptDialogPanel::focusNextPrevChild(bool next) {
+    QList<QWidget*> ring;
+    for (QWidget* w : {static_cast<QWidget*>(text_), static_cast<QWidget*>(suppress_),
+                       static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) {
+        if (!w->isHidden() && w->isEnabled()) ring.append(w);
+    }
+    if (ring.isEmpty()) return QFrame::focusNextPrevChild(next);
+    const qsizetype here = ring.indexOf(QApplication::focusWidget());
+    const qsizetype count = ring.size();
+    const qsizetype to = here < 0 ? 0 : (here + (next ? 1 : count - 1)) % count;
+    ring.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ScriptDialogPanel::Answer(bool accepted) {
@@ -133,6 +163,30 @@ void ScriptDialogPanel::Answer(bool accepted) {
     const bool typed = accepted && request->kind() == ScriptDialogKind::Prompt;
     request->answer(accepted, typed ? text_->text() : QString(), suppress);
     ShowNext();
+}
+
+bool ScriptDialogPanel::event(QEvent* event) {
+    // The dialog's keys are its own: Escape is also the window's Stop, and a shortcut would
+    // otherwise take it before the dialog sees it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (key->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (plain) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QFrame::event(event);
 }
 
 void ScriptDialogPanel::keyPressEvent(QKeyEvent* event) {

@@ -24,6 +24,9 @@ public:
     void Add(platform::ScriptDialogRequest* request);
     // The request shown now, if any.
     platform::ScriptDialogRequest* Current() const { return shown_; }
+    // Puts the keyboard in the dialog shown now (the text of a prompt, else OK); false when none
+    // is shown.
+    bool TakeKeyboard();
 
     QLabel* Message() const { return message_; }
     QLineEdit* TextEdit() const { return text_; }
@@ -31,8 +34,15 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+signals:
+    // A request is shown now (also when its browser is not on show).
+    void questionShown();
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab go round the dialog's own controls: the page below would keep the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ShowNext();

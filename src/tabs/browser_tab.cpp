@@ -16,6 +16,7 @@
 
 #include "browser/browser_texts.h"
 #include "browser/keeper_browser.h"
+#include "browser/script_dialog_panel.h"
 #include "core/getter.h"
 #include "core/page_text.h"
 #include "core/string_loader.h"
@@ -112,6 +113,12 @@ void TBrowserTab::ApplyBorder() {
 
 void TBrowserTab::Connect() {
     platform::BrowserEngine* engine = browser_->Engine();
+    ScriptDialogPanel* dialogs = browser_->ScriptDialogs();
+    connect(dialogs, &ScriptDialogPanel::questionShown, this, [this, dialogs] {
+        const platform::ScriptDialogRequest* shown = dialogs->Current();
+        if (closePending_ && shown && shown->kind() == platform::ScriptDialogKind::Unload)
+            emit LeaveQuestionShown(this);
+    });
     connect(engine, &platform::BrowserEngine::NewWindow2, this, &TBrowserTab::HandleNewWindow2);
     connect(engine, &platform::BrowserEngine::UnrequestedWindowsRefused, this,
             [this](int count) { host_->NoteUnrequestedPopups(count); });
@@ -398,7 +405,11 @@ void TBrowserTab::HandleNavigateComplete2(platform::FrameId frame, const QString
     if (LockOnLoad_ && !Locked_) SetLocked(true);
     if (!url.startsWith(QLatin1String("https"))) InsecureSeen_ = true;
     if (topLevel && host_->ShowFavIcons()) LookForSiteIcon(url);
-    if (topLevel) emit addressChanged(url);
+    if (topLevel) {
+        emit addressChanged(url);
+        // What the status bar said came from the document that has gone.
+        emit statusTextChanged(TextPanel, QString());
+    }
     if (topLevel && IsActiveTab()) {
         if (FocusOnLoad_) {
             FocusOnLoad_ = false;
@@ -624,6 +635,7 @@ void TBrowserTab::CloseTabNow() {
 // --- Page commands ---
 
 void TBrowserTab::UIActivate() {
+    if (browser_ && browser_->ScriptDialogs()->TakeKeyboard()) return;
     if (Engine()) Engine()->setFocus();
 }
 

@@ -106,7 +106,7 @@ public:
     // --- Page commands (edit, find, print, save, text size, history) ---
     TTabPageCommands& PageCommands() { return pageCommands_; }
     const TTabPageCommands& PageCommands() const { return pageCommands_; }
-    // Gives the page the keyboard focus.
+    // Gives the page the keyboard focus; to the page's dialog while one waits for an answer.
     void UIActivate();
 
     // --- Page state ---
@@ -168,6 +168,8 @@ signals:
     // The page's answer to its unload question (AskToLeave or CloseTab): true when it may go.
     // Comes before the tab closes on a CloseTab request.
     void LeaveAnswered(TBrowserTab* tab, bool leave);
+    // The page's unload question is on the tab's page now, waiting for the user.
+    void LeaveQuestionShown(TBrowserTab* tab);
 
     // What the window shows of a tab, signalled by every tab whether it is the active one or
     // not (the tab manager passes on the active tab's).

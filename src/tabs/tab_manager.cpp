@@ -139,6 +139,12 @@ TBrowserTab* TTabManager::CreateTab(bool hidden) {
     pages_->addWidget(tab);
     FollowTab(tab);
     SyncPages();
+    // A page asked whether it may go is answered where the user can see it, whichever tab the
+    // closing started from.
+    connect(tab, &TBrowserTab::LeaveQuestionShown, this, [this](TBrowserTab* asking) {
+        ActivateTab(asking);
+        asking->UIActivate();
+    });
     emit tabCreated(tab);
     return tab;
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/bars/bars.h"
+#include "ui/bars/menu_bar.h"
 #include "ui/bars/status_bar.h"
 #include "ui/closed_tabs.h"
 
@@ -84,8 +86,12 @@ void TKeyFilter::OpenMenuBarMenu(const char* button, const char* menu) {
     if (!bars) return;
     QToolButton* b = bars->FindToolButton(QString::fromLatin1(button));
     if (b && b->isVisible() && b->menu()) {
-        // As a click does: the button shows pressed while its drop-down is open.
-        b->showMenu();
+        // As from a menu bar: the first item is highlighted, Left and Right go to the
+        // neighbouring menus.
+        if (auto* bar = qobject_cast<bars::TMenuBarButton*>(b))
+            bar->OpenMenu(true);
+        else
+            b->showMenu();
         return;
     }
     // A button cut off by the window's width: the menu opens at the menu bar's corner.
@@ -141,6 +147,15 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
             return Verdict::Swallow;
         default:
             break;
+    }
+
+    // Back and forward as every browser on this desktop has them, in text fields too.
+    if (alt && !ctrl && !shift && (k == Qt::Key_Left || k == Qt::Key_Right)) {
+        if (k == Qt::Key_Left)
+            *command = [this] { tabs_->GoBackActive(); };
+        else
+            *command = [this] { tabs_->GoForwardActive(); };
+        return Verdict::Run;
     }
 
     // Alt keys: only real key presses, never with Ctrl, not in data-entry mode.
@@ -250,6 +265,21 @@ TKeyFilter::Verdict TKeyFilter::KeyVerdict(const QKeyEvent* key, Command* comman
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show) {
+        // A box of this window takes the keyboard as it comes up, even when it was raised from
+        // a timer or after a menu closed, when the desktop would leave the focus where it was.
+        auto* box = qobject_cast<QDialog*>(watched);
+        if (box && box->isModal() && box->parentWidget() &&
+            box->parentWidget()->window() == window_) {
+            QPointer<QDialog> shown(box);
+            QTimer::singleShot(0, box, [shown] {
+                if (!shown || !shown->isVisible()) return;
+                shown->raise();
+                shown->activateWindow();
+            });
+        }
+        return false;
+    }
     if (type == QEvent::WindowActivate && watched == window_) {
         // Back from another window or a dialog: the page takes the keyboard again.
         if (TBrowserTab* tab = tabs_->ActiveTab()) tab->UIActivate();

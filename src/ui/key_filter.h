@@ -18,6 +18,7 @@ class TTabManager;
 //
 // - Alt+Home goes home; Alt+A/E/F/H/M/S/V open their menu-bar menus as a click would; Alt+D/R/T
 //   are swallowed. Not with Ctrl held, and not in data-entry mode.
+// - Alt+Left and Alt+Right go back and forward in the active tab.
 // - Ctrl+Tab and Ctrl+Shift+Tab select the next and the previous tab, wrapping around.
 // - The Ctrl keys run the window's commands (Ctrl+Up/Down the text size, B organise favorites,
 //   D add to favorites, F find, K close all but this, P print, Q reopen the last closed tab,

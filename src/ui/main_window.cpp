@@ -34,6 +34,7 @@
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
 #include "ui/window_features.h"
+#include "ui/window_placement.h"
 #include "widgets/commands.h"
 #include "widgets/confirm.h"
 #include "widgets/prompt_window.h"
@@ -73,14 +74,12 @@ void Guarded(const std::function<void()>& step) {
     }
 }
 
-// The area all screens cover together.
-QRect ScreensArea() {
-    QRect area;
-    for (const QScreen* screen : QGuiApplication::screens()) area |= screen->availableGeometry();
-    return area;
-}
-
 }  // namespace
+
+bool& TfrmMain::OtherInstanceRunningStore() {
+    static bool running = false;
+    return running;
+}
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
@@ -230,10 +229,7 @@ void TfrmMain::PlaceWindow() {
     QRect placed(o->GetInt(TCVIntOption::Left), o->GetInt(TCVIntOption::Top),
                  std::max(200, o->GetInt(TCVIntOption::Width)),
                  std::max(150, o->GetInt(TCVIntOption::Height)));
-    // Negative coordinates are real places on screens left of or above the primary one; only a
-    // window that no screen shows any more is brought back.
-    const QRect area = ScreensArea();
-    if (!area.isEmpty() && !area.intersects(placed)) placed.moveTopLeft(area.topLeft());
+    placed = placement::StartPlacement(placed, OtherInstanceRunning());
     move(placed.topLeft());
     resize(placed.size());
     // Maximised at the first show (see showEvent).
@@ -621,6 +617,8 @@ void TfrmMain::ClearClosingMayGoOn() {
 // --- Closing -----------------------------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The session ends: no question is asked, and one still waiting does not hold the window.
+    if (endingSession_ && closeQueryRunning_) closeAllowed_ = true;
     if (closeAllowed_) {
         QMainWindow::closeEvent(event);
         if (event->isAccepted()) emit closed();

@@ -76,6 +76,10 @@ public:
     static void SetDrawingPath(const QString& text) { DrawingPathStore() = text; }
     // Gives freed memory back to the system.
     static void TrimWorkingSet();
+    // Whether another instance of the program already shows its window (set before the window
+    // is made): this one then opens offset from the stored place.
+    static void SetOtherInstanceRunning(bool running) { OtherInstanceRunningStore() = running; }
+    static bool OtherInstanceRunning() { return OtherInstanceRunningStore(); }
 
     TTabManager* Tabs() const { return tabs_; }
     TBars* Bars() const { return bars_; }
@@ -155,6 +159,7 @@ protected:
 private:
     static QString& EngineVersionStore();
     static QString& DrawingPathStore();
+    static bool& OtherInstanceRunningStore();
     void FormCreate();
     void RefreshStripImages();
     // The window shows the active tab: its title in the caption, its Back and Forward states,

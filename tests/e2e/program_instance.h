@@ -117,6 +117,8 @@ public:
     }
     ~Instance() { EndProcess(process_); }
 
+    // The instance's home folder (its XDG folders are below it).
+    QString home() const { return home_->path(); }
     QString runtimeDir() const {
         return runtimeDir_.isEmpty() ? home_->path() + "/r" : runtimeDir_;
     }

@@ -13,6 +13,7 @@
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -206,6 +207,51 @@ TEST_F(ScriptDialogsE2eTest, TheUsersAnswerReachesThePage) {
             QTest::keyClicks(panel->TextEdit(), QString::fromUtf8(c.typed));
         }
         QTest::mouseClick(c.ok ? panel->OkButton() : panel->CancelButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QString::fromUtf8(c.title), 10000);
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
+TEST_F(ScriptDialogsE2eTest, TheDialogHasTheKeyboardTabStaysInItAndEscapeCancels) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    struct Case {
+        const char* path;
+        bool textFirst;  // the prompt's text has the keyboard, else OK
+        Qt::Key answer;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/confirm", false, Qt::Key_Escape, "answer:false"},
+        {"/confirm", false, Qt::Key_Return, "answer:true"},
+        {"/prompt", true, Qt::Key_Escape, "answer:null"},
+        {"/prompt", true, Qt::Key_Return, "answer:\"17\""},
+        {"/alert", false, Qt::Key_Escape, "after alert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + QTest::toString(c.answer));
+        TBrowserTab* tab = OpenAsking(c.path);
+        ASSERT_FALSE(HasFatalFailure());
+        ScriptDialogPanel* panel = PanelOf(tab);
+        QWidget* first = c.textFirst ? static_cast<QWidget*>(panel->TextEdit())
+                                     : static_cast<QWidget*>(panel->OkButton());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), first, 5000);
+        // The window comes back from another one: the dialog keeps the keyboard.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        // Tab and Shift+Tab go round the dialog's own controls, never into the page.
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            ASSERT_TRUE(panel->isAncestorOf(QApplication::focusWidget()))
+                << "focus went to " << QApplication::focusWidget();
+        }
+        first->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), c.answer);
         QTRY_COMPARE_WITH_TIMEOUT(tab->TitleText(), QString::fromUtf8(c.title), 10000);
         EXPECT_FALSE(panel->isVisible());
     }

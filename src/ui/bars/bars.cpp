@@ -367,5 +367,9 @@ bool TBars::eventFilter(QObject* watched, QEvent* event) {
         status_->ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // A menu that closes takes its item's hint with it, whether or not an item was chosen.
+    if (event->type() == QEvent::Hide && status_ && qobject_cast<QMenu*>(watched) &&
+        BelongsToWindow(watched))
+        status_->ShowHint(QString());
     return QObject::eventFilter(watched, event);
 }

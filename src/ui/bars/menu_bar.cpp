@@ -1,6 +1,7 @@
 #include "ui/bars/menu_bar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -118,12 +119,10 @@ void TMenuBarButton::OpenMenu(bool selectFirst) {
     setDown(true);
     popup->popup(mapToGlobal(QPoint(0, height())));
     if (selectFirst) {
-        for (QAction* item : popup->actions()) {
-            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-                popup->setActiveAction(item);
-                break;
-            }
-        }
+        // As the Down key does: the first item is highlighted, and a submenu there stays shut
+        // until Right opens it (so Left and Right still move between the bar's menus).
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &down);
     }
 }
 
