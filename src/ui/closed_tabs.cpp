@@ -13,6 +13,7 @@
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
 #include "ui/main_window.h"
+#include "widgets/menu_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void TClosedTabs::pmFileReopenClick(QMenu* menu) {
             QString caption =
                 QStringLiteral("&") + accelerators.at(i) + QString(6, QLatin1Char(' '));
             // A title's own "&" is shown, not taken for an accelerator.
-            caption += pagetext::MenuCaption(title);
+            caption += FittingMenuCaption(menu, title);
             QAction* item = menu->addAction(caption);
             item->setToolTip(pagetext::ToolTip(address));
             item->setStatusTip(pagetext::Line(address));
