@@ -21,6 +21,7 @@ void THostDialog::ShowProblem(const QString& reason) {
                  Text("MAIN", "HostRefused").arg(answer.left(80), reason));
     // The reason is a sentence or two: it wraps rather than widen the question.
     if (auto* label = findChild<QLabel*>()) label->setWordWrap(true);
+    adjustSize();
 }
 
 void THostDialog::done(int result) {
