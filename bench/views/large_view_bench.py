@@ -11,7 +11,8 @@ as whole_bench.py sets them up), with a fresh home each run:
   hand-over socket every 20 ms (a message of a code the program ignores, answered at once by
   its user-interface thread): measured are the longest round trip and the time until the last
   tab exists;
-- Close All; once one tab is left and the engine has settled, the PSS is taken again ("after").
+- Close All; the PSS is taken again about 10 s later, and once the program has been idle for
+  half a minute ("after").
 
 Prints, per program, the medians of: the longest round trip while the view opens, the time to
 open it, PSS before, the peak, PSS after, and the ratio after / before (the target: at most 1.2).
@@ -87,16 +88,17 @@ def run_once(bin_dir, mode, server, host, entries):
         time.sleep(3)
         sampler.stop()
         press_close_all(env, proc.pid)
+        soon = ps.settled_pss(proc.pid, samples=5)
+        # Idle for half a minute after Close All: what the program keeps for good.
+        time.sleep(15)
         after = ps.settled_pss(proc.pid, samples=5)
-        # Settling longer changes little; a second look shows whether it still falls.
-        later = ps.settled_pss(proc.pid, samples=3)
         tree = wb.process_tree(proc.pid)
         own = wb.pss_kib([proc.pid])
         print("    after Close All: %d processes, the program's own %.0f MiB, the others %.0f MiB"
               % (len(tree), own / 1024, (wb.pss_kib(tree) - own) / 1024), flush=True)
         longest = max(prober.times) if prober.times else float("nan")
         return {"longest": longest, "opened": opened, "before": before, "peak": sampler.peak,
-                "after": min(after, later), "failures": prober.failures}
+                "soon": soon, "after": after, "failures": prober.failures}
     finally:
         if proc:
             wb.stop(proc)
@@ -127,9 +129,11 @@ def main():
                 r = run_once(bin_dir, mode, server, host, args.entries)
                 results[name].append(r)
                 print("  %s: longest round trip %.3f s, opened in %.1f s, PSS before %.0f MiB, "
-                      "peak %.0f MiB, after %.0f MiB (ratio %.2f)"
+                      "peak %.0f MiB, 10 s after Close All %.0f MiB, 30 s after %.0f MiB "
+                      "(ratio %.2f)"
                       % (name, r["longest"], r["opened"], r["before"] / 1024, r["peak"] / 1024,
-                         r["after"] / 1024, r["after"] / r["before"]), flush=True)
+                         r["soon"] / 1024, r["after"] / 1024, r["after"] / r["before"]),
+                      flush=True)
     for name, rs in results.items():
         med = {k: statistics.median(r[k] for r in rs) for k in rs[0]}
         ratio = statistics.median(r["after"] / r["before"] for r in rs)
