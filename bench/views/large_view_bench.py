@@ -7,7 +7,8 @@ On a virtual X display (Xvfb, a window manager, a private session bus and the ac
 as whole_bench.py sets them up), with a fresh home each run:
 - the program starts on its DMS home page (127.0.0.1); the PSS of the program with all its
   engine processes is taken once it has settled ("before");
-- the view is handed over; while its tabs are made, a client makes round trips over the
+- the view is handed over (measured: when the program answers the hand-over, which it does once
+  it has taken the view); while its tabs are made, a client makes round trips over the
   hand-over socket every 20 ms (a message of a code the program ignores, answered at once by
   its user-interface thread): measured are the longest round trip and the time until the last
   tab exists;
@@ -22,7 +23,9 @@ Usage: large_view_bench.py BUILD_BIN_DIR [--baseline BIN_DIR] [--runs N] [--entr
 import argparse
 import os
 import shutil
+import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -42,6 +45,18 @@ def write_view(folder, host, entries):
         for i in range(entries):
             f.write("Stock %d=http://%s/?tab=%d\r\n" % (i, host, i))
     return path
+
+
+def hand_over_view(runtime_dir, path):
+    """Hands the view over; the answer comes once the window has taken it (a program that makes
+    every tab before answering answers late)."""
+    s = socket.socket(socket.AF_UNIX)
+    s.settimeout(600)
+    s.connect(os.path.join(runtime_dir, ps.SOCKET_NAME))
+    data = path.encode()
+    s.sendall(struct.pack("<II", 1, len(data)) + data)
+    s.recv(4)
+    s.close()
 
 
 def press_close_all(env, pid):
@@ -79,7 +94,8 @@ def run_once(bin_dir, mode, server, host, entries):
         prober = ps.Prober(env["XDG_RUNTIME_DIR"])
         prober.start()
         start = time.monotonic()
-        ps.hand_over(env["XDG_RUNTIME_DIR"], 1, view)
+        hand_over_view(env["XDG_RUNTIME_DIR"], view)
+        answered = time.monotonic() - start
         ok = server.wait_loaded(entries, 60 + entries)
         opened = time.monotonic() - start
         prober.stop()
@@ -97,8 +113,8 @@ def run_once(bin_dir, mode, server, host, entries):
         print("    after Close All: %d processes, the program's own %.0f MiB, the others %.0f MiB"
               % (len(tree), own / 1024, (wb.pss_kib(tree) - own) / 1024), flush=True)
         longest = max(prober.times) if prober.times else float("nan")
-        return {"longest": longest, "opened": opened, "before": before, "peak": sampler.peak,
-                "soon": soon, "after": after, "failures": prober.failures}
+        return {"answered": answered, "longest": longest, "opened": opened, "before": before,
+                "peak": sampler.peak, "soon": soon, "after": after, "failures": prober.failures}
     finally:
         if proc:
             wb.stop(proc)
@@ -128,19 +144,22 @@ def main():
             for name, bin_dir in programs.items():
                 r = run_once(bin_dir, mode, server, host, args.entries)
                 results[name].append(r)
-                print("  %s: longest round trip %.3f s, opened in %.1f s, PSS before %.0f MiB, "
+                print("  %s: hand-over answered after %.3f s, longest round trip %.3f s, "
+                      "opened in %.1f s, PSS before %.0f MiB, "
                       "peak %.0f MiB, 10 s after Close All %.0f MiB, 30 s after %.0f MiB "
                       "(ratio %.2f)"
-                      % (name, r["longest"], r["opened"], r["before"] / 1024, r["peak"] / 1024,
-                         r["soon"] / 1024, r["after"] / 1024, r["after"] / r["before"]),
+                      % (name, r["answered"], r["longest"], r["opened"], r["before"] / 1024,
+                         r["peak"] / 1024, r["soon"] / 1024, r["after"] / 1024,
+                         r["after"] / r["before"]),
                       flush=True)
     for name, rs in results.items():
         med = {k: statistics.median(r[k] for r in rs) for k in rs[0]}
         ratio = statistics.median(r["after"] / r["before"] for r in rs)
-        print("%s, %d-entry view, median of %d: longest round trip while opening %.3f s, "
+        print("%s, %d-entry view, median of %d: hand-over answered after %.3f s, longest round "
+              "trip while opening %.3f s, "
               "opened in %.1f s, PSS before %.0f MiB, peak %.0f MiB, after Close All %.0f MiB, "
               "after/before %.2f"
-              % (name, args.entries, len(rs), med["longest"], med["opened"],
+              % (name, args.entries, len(rs), med["answered"], med["longest"], med["opened"],
                  med["before"] / 1024, med["peak"] / 1024, med["after"] / 1024, ratio),
               flush=True)
 

@@ -131,15 +131,17 @@ void WebEngineBrowser::print(QPrinter* printer, std::function<void(bool ok)> don
             if (toPdfFile) {
                 // A PDF of the page's own: its text stays text (searchable, copyable, small).
                 auto connection = std::make_shared<QMetaObject::Connection>();
-                *connection =
-                    connect(self->page(), &QWebEnginePage::pdfPrintingFinished, self,
-                            [connection, file, title, restore, done](const QString& path, bool ok) {
-                                if (path != file) return;
-                                QObject::disconnect(*connection);
-                                // The engine leaves the document's title out; readers show it.
-                                if (ok) SetPdfTitle(file, title);
-                                restore(ok, done);
-                            });
+                *connection = connect(
+                    self->page(), &QWebEnginePage::pdfPrintingFinished, self,
+                    [self, connection, file, title, restore, done](const QString& path, bool ok) {
+                        if (path != file) return;
+                        QObject::disconnect(*connection);
+                        if (self) self->pdfPrinting_ = false;
+                        // The engine leaves the document's title out; readers show it.
+                        if (ok) SetPdfTitle(file, title);
+                        restore(ok, done);
+                    });
+                self->pdfPrinting_ = true;
                 self->page()->printToPdf(file, layout, ranges);
                 return;
             }
