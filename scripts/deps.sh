@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xdotool xdg-utils dbus dbus-x11 libglib2.0-bin desktop-file-utils fonts-dejavu-core python3
     appstream dpkg-dev
-    openbox at-spi2-core x11-utils heaptrack python3-gi gir1.2-atspi-2.0
+    openbox at-spi2-core x11-utils heaptrack python3-gi gir1.2-atspi-2.0 poppler-utils
     clang libclang-rt-14-dev llvm ccache
 )
 missing=()

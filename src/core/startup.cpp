@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/address_check.h"
 #include "core/ini_document.h"
 #include "core/options.h"
 #include "core/string_loader.h"
@@ -172,14 +173,18 @@ bool BringToFront(QWidget* mainWindow) {
 HandedOverItem ClassifyHandedOver(const QString& text) {
     if (text.isEmpty()) return {};
     // Before looking for a file: a file named like a script address must not be opened as one.
-    if (IsScriptAddress(text)) return {HandedOverItem::Kind::Refused, text};
+    if (IsScriptAddress(text)) return {HandedOverItem::Kind::Refused, text, {}};
     const QFileInfo info(text);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         // A pipe, device or socket: reading it could wait for ever or never end.
         TCVOptions::ReportRefusedFile(text, platform::NotRegularFileReason(text));
         return {};
     }
-    if (!info.isFile()) return {HandedOverItem::Kind::Address, text};
+    if (!info.isFile()) {
+        const QString problem = addresscheck::AddressProblem(text);
+        if (!problem.isEmpty()) return {HandedOverItem::Kind::NotAddress, text, problem};
+        return {HandedOverItem::Kind::Address, text, {}};
+    }
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : name.mid(dot);
@@ -191,7 +196,7 @@ HandedOverItem ClassifyHandedOver(const QString& text) {
                           .arg(platform::ByteSizeText(platform::kMaxViewFileBytes)));
             return {};
         }
-        return {HandedOverItem::Kind::View, text};
+        return {HandedOverItem::Kind::View, text, {}};
     }
     if (extension.compare(QLatin1String(".url"), Qt::CaseInsensitive) == 0) {
         platform::FileReadResult read;
@@ -202,10 +207,13 @@ HandedOverItem ClassifyHandedOver(const QString& text) {
         }
         const QString address =
             ini.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
-        if (IsScriptAddress(address)) return {HandedOverItem::Kind::Refused, address};
-        return {HandedOverItem::Kind::Document, address};
+        if (IsScriptAddress(address)) return {HandedOverItem::Kind::Refused, address, {}};
+        const QString problem = address.trimmed().isEmpty() ? Text("MAIN", "ShortcutWithoutAddress")
+                                                            : addresscheck::AddressProblem(address);
+        if (!problem.isEmpty()) return {HandedOverItem::Kind::NotAddress, text, problem};
+        return {HandedOverItem::Kind::Document, address, {}};
     }
-    return {HandedOverItem::Kind::Document, text};
+    return {HandedOverItem::Kind::Document, text, {}};
 }
 
 bool IsScriptAddress(const QString& address) {
@@ -244,26 +252,39 @@ bool IsScriptAddress(const QString& address) {
     return false;
 }
 
-bool RefuseScriptAddress(QWidget* parent, const QString& address) {
-    if (!IsScriptAddress(address)) return false;
-    // The box that is up or about to come up; a burst of refusals adds no second one.
+namespace {
+
+// Shows a refusal over `parent`, posted, so it never opens inside an engine's or a caller's
+// callback; while one such box is open no other is stacked on it.
+void ShowRefusal(QWidget* parent, const QString& text, const QString& name) {
     static QPointer<QMessageBox> pending;
-    if (pending) return true;
-    const TStringLoader* loader = StringLoader();
-    QString text =
-        loader ? loader->GetText(QStringLiteral("MAIN"), QStringLiteral("ScriptAddressRefused"))
-               : QStringLiteral("ScriptAddressRefused");
-    // Long script addresses are shortened; the box only has to say which one it was.
-    QString shown = address.trimmed();
-    if (shown.size() > 80) shown = shown.left(77) + QStringLiteral("...");
-    text = text.arg(shown);
+    if (pending) return;
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kProductName), text,
                                 QMessageBox::Ok, parent);
-    box->setObjectName(QStringLiteral("scriptAddressRefusedBox"));
+    box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     pending = box;
     QObject::connect(box, &QMessageBox::finished, box, [] { pending = nullptr; });
     QTimer::singleShot(0, box, [box] { box->open(); });
+}
+
+// Long texts are shortened; the box only has to say which one it was.
+QString Shown(const QString& text) {
+    const QString shown = text.trimmed();
+    return shown.size() > 80 ? shown.left(77) + QStringLiteral("...") : shown;
+}
+
+}  // namespace
+
+bool RefuseScriptAddress(QWidget* parent, const QString& address) {
+    if (!IsScriptAddress(address)) return false;
+    ShowRefusal(parent, Text("MAIN", "ScriptAddressRefused").arg(Shown(address)),
+                QStringLiteral("scriptAddressRefusedBox"));
     return true;
+}
+
+void RefuseNotAnAddress(QWidget* parent, const QString& text, const QString& reason) {
+    ShowRefusal(parent, Text("MAIN", "AddressRefused").arg(Shown(text), reason),
+                QStringLiteral("addressRefusedBox"));
 }

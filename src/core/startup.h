@@ -67,14 +67,16 @@ bool BringToFront(QWidget* mainWindow);
 // What a handed-over text names.
 struct HandedOverItem {
     enum class Kind {
-        None,      // empty text: nothing to open
-        Address,   // not an existing file: opened as an address
-        View,      // an existing ".kgp" file: opened as a view
-        Document,  // another existing file (a ".url" file gives its address): shown in a tab
-        Refused    // an address that would run as script in the page it lands in: not opened
+        None,       // empty text: nothing to open
+        Address,    // not an existing file: opened as an address
+        View,       // an existing ".kgp" file: opened as a view
+        Document,   // another existing file (a ".url" file gives its address): shown in a tab
+        Refused,    // an address that would run as script in the page it lands in: not opened
+        NotAddress  // a text that is no address (a blank in a server name): not opened
     };
     Kind kind = Kind::None;
     QString target;  // the address, the view's path, or what the tab shows
+    QString reason;  // why a text that is no address is none
 };
 
 // Sorts a handed-over text: an existing file whose name ends in ".kgp" (any case) is a view;
@@ -82,7 +84,9 @@ struct HandedOverItem {
 // existing file is shown as it is; anything else is an address. A script address, given
 // directly or as a ".url" file's address, is refused (its target is the refused address). Files
 // that cannot be used are refused (nothing to open) and the user is told why: a pipe, device or
-// socket, a view larger than 16 MB, a shortcut larger than 1 MB or unreadable.
+// socket, a view larger than 16 MB, a shortcut larger than 1 MB or unreadable. A text that is
+// not an address at all ("vehicle record 4711"), given directly or as a ".url" file's address,
+// is no address, with the reason.
 HandedOverItem ClassifyHandedOver(const QString& text);
 
 // Whether an address would run as script, or as a document made up by whoever wrote it, in the
@@ -97,3 +101,6 @@ bool IsScriptAddress(const QString& address);
 // callback; while one such box is open no other is stacked on it) and answers true. Answers
 // false, and shows nothing, for any other address.
 bool RefuseScriptAddress(QWidget* parent, const QString& address);
+
+// Tells the user, in the same way, that a text handed over is no address, and why.
+void RefuseNotAnAddress(QWidget* parent, const QString& text, const QString& reason);

@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "browser/browser_texts.h"
+#include "core/address_check.h"
 #include "core/folders.h"
 #include "core/ini_document.h"
+#include "core/string_loader.h"
 #include "platform/system/bounded_file.h"
 
 namespace favorites {
@@ -71,6 +73,16 @@ TShortcut ReadShortcutFile(const QString& path) {
         if (info.isFile() && info.isReadable()) shortcut.iconFile = info.absoluteFilePath();
     }
     return shortcut;
+}
+
+QString ShortcutProblem(const QString& path) {
+    platform::FileReadResult read;
+    const core::IniDocument ini =
+        core::IniDocument::fromFile(path, platform::kMaxShortcutFileBytes, &read);
+    if (!read.ok()) return read.reason.isEmpty() ? Text("MAIN", "FileMissing") : read.reason;
+    const QString url = ini.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL"));
+    if (url.trimmed().isEmpty()) return Text("MAIN", "ShortcutWithoutAddress");
+    return addresscheck::AddressProblem(url);
 }
 
 QString ShortcutTarget(const QString& path) {

@@ -33,6 +33,9 @@ struct TShortcut {
     QString iconFile;
 };
 TShortcut ReadShortcutFile(const QString& path);
+// Why a shortcut cannot be opened, in words for the user (it cannot be read, holds no address,
+// or its address is none); empty when it can.
+QString ShortcutProblem(const QString& path);
 // Whether the path names an Internet shortcut (".url" in any case).
 bool IsShortcut(const QString& path);
 

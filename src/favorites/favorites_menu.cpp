@@ -18,6 +18,7 @@
 
 #include "browser/browser_texts.h"
 #include "browser/page_commands.h"
+#include "core/address_check.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/startup.h"
@@ -382,7 +383,18 @@ void TFavoritesMenu::OpenTarget(const QString& target, const QString& path, bool
         return;
     }
     // A shortcut's address: an address, whatever it names; script never runs in a page.
-    if (target.isEmpty() || RefuseScriptAddress(window_, target)) return;
+    if (!target.isEmpty() && RefuseScriptAddress(window_, target)) return;
+    // A damaged shortcut, or one whose address is none, says so instead of doing nothing.
+    const QString problem = target.isEmpty() && !path.isEmpty()
+                                ? favorites::ShortcutProblem(path)
+                                : addresscheck::AddressProblem(target);
+    if (target.isEmpty() || !problem.isEmpty()) {
+        if (!problem.isEmpty())
+            TCVOptions::ReportFailure(
+                Text("MAIN", "FavoriteBroken")
+                    .arg(QDir::toNativeSeparators(path.isEmpty() ? target : path), problem));
+        return;
+    }
     context_.tabs->OpenAddress(target, newTab);
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kSweepDelayMs = 2000;
 constexpr int kMaxTitleWithoutLimit = 50;
+// The longest name a user can give a tab.
+constexpr int kMaxStickyNameChars = pagetext::kLineChars;
 const QLatin1String kBlankUrl("about:blank");
 
 QString GlobalText(const char* key) {
@@ -448,6 +451,14 @@ void TBrowserTab::HandleDocumentComplete(platform::FrameId frame, const QString&
 
 void TBrowserTab::HandleProgressChange(int progress, int maximum) {
     Progress_ = Percent(progress, maximum);
+    // The engine's load is over and nothing came of it for the page (the address was a file to
+    // download, or the navigation was cancelled): the tab is no longer busy.
+    if (progress < 0 && LoadState_ == TLoadState::Started && PendingFrame_ &&
+        *PendingFrame_ == platform::kTopLevelFrame && Engine() && !Engine()->busy()) {
+        LoadState_ = TLoadState::Complete;
+        PendingFrame_.reset();
+        emit indicatorsChanged();
+    }
     switch (LoadState_) {
         case TLoadState::Started:
             SetImageKind(ImageKind::Loading);
@@ -473,18 +484,17 @@ void TBrowserTab::SetTabTitle(const QString& title) {
     if (index < 0) return;
     const QString text = pagetext::Line(title);
     strip_->SetHint(index, text);
+    // A name the user gave is held to the same length as a title: a pasted page of text must
+    // not make a tab as wide as the screen.
+    const QString shown = StickyName_.isEmpty() ? text : pagetext::Line(StickyName_);
     QString caption;
-    if (!StickyName_.isEmpty()) {
-        caption = StickyName_;
-    } else {
-        const int limit = host_->LimitTitleLength();
-        if (limit > 0 && text.size() > limit)
-            caption = LeftChars(text, limit) + QStringLiteral("...");
-        else if (text.size() <= kMaxTitleWithoutLimit)
-            caption = text;
-        else
-            caption = LeftChars(text, kMaxTitleWithoutLimit) + QStringLiteral("...");
-    }
+    const int limit = host_->LimitTitleLength();
+    if (limit > 0 && shown.size() > limit)
+        caption = LeftChars(shown, limit) + QStringLiteral("...");
+    else if (shown.size() <= kMaxTitleWithoutLimit)
+        caption = shown;
+    else
+        caption = LeftChars(shown, kMaxTitleWithoutLimit) + QStringLiteral("...");
     if (caption == kBlankUrl) caption = GlobalText("Blank");
     Caption_ = caption;
     strip_->SetCaption(index, browsertexts::MenuText(caption));
@@ -492,7 +502,8 @@ void TBrowserTab::SetTabTitle(const QString& title) {
 }
 
 void TBrowserTab::SetStickyName(const QString& name) {
-    StickyName_ = name;
+    // One line of a length a name can have; a view stores it as it is kept here.
+    StickyName_ = pagetext::Line(name, kMaxStickyNameChars);
     if (!name.isEmpty())
         SetTabTitle(name);
     else
@@ -514,7 +525,9 @@ QInputDialog* TBrowserTab::ShowRenamePrompt() {
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setWindowTitle(GlobalText("StickyNameTitle"));
     dialog->setLabelText(GlobalText("StickyNamePrompt"));
-    dialog->setTextValue(pagetext::Line(RenameProposal()));
+    dialog->setTextValue(pagetext::Line(RenameProposal(), kMaxStickyNameChars));
+    // What is typed or pasted is cut where the name would be.
+    if (auto* edit = dialog->findChild<QLineEdit*>()) edit->setMaxLength(kMaxStickyNameChars);
     dialog->setOkButtonText(GlobalText("OK"));
     dialog->setCancelButtonText(GlobalText("Cancel"));
     MakeSimplePrompt(dialog);

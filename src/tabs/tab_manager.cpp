@@ -13,6 +13,7 @@
 #include "tabs/tab_list_dialogs.h"
 #include "widgets/commands.h"
 #include "widgets/confirm.h"
+#include "widgets/menu_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -765,7 +766,7 @@ void TTabManager::FillTabsMenu(QMenu* menu) {
             text = strip_->Hint(i);
             if (text == QLatin1String("about:blank")) text = Text("GLOBAL", "Blank");
         }
-        text = pagetext::MenuCaption(text);
+        text = FittingMenuCaption(menu, text);
         const int number = i + 1;
         const QString caption = number <= 9 ? QStringLiteral("&%1    %2").arg(number).arg(text)
                                             : QStringLiteral("      ") + text;

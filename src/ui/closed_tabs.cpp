@@ -12,6 +12,7 @@
 #include "core/page_text.h"
 #include "tabs/browser_tab.h"
 #include "tabs/tab_manager.h"
+#include "widgets/menu_text.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void TClosedTabs::pmFileReopenClick(QMenu* menu) {
             QString caption =
                 QStringLiteral("&") + accelerators.at(i) + QString(6, QLatin1Char(' '));
             // A title's own "&" is shown, not taken for an accelerator.
-            caption += pagetext::MenuCaption(title);
+            caption += FittingMenuCaption(menu, title);
             QAction* item = menu->addAction(caption);
             item->setToolTip(pagetext::ToolTip(address));
             item->setStatusTip(pagetext::Line(address));

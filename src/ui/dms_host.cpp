@@ -1,5 +1,6 @@
 #include "ui/dms_host.h"
 
+#include "core/address_check.h"
 #include "core/folders.h"
 #include "core/ini_document.h"
 #include "core/options.h"
@@ -137,6 +138,8 @@ QString ReadHost() {
 bool WriteHost(const QString& host) {
     const QString value = host.trimmed();
     if (HasControlCharacters(value)) return false;
+    // Only a server is stored: anything else would open a page that cannot exist.
+    if (!addresscheck::HostProblem(value).isEmpty()) return false;
     // The administrator's host is the one every user has.
     if (IsHostLocked()) return false;
     const QString program = ProgramFilePath();

@@ -28,7 +28,7 @@ QString WritableFilePath();
 // The stored host, trimmed; empty when none is stored or it holds control characters. A file
 // that is not a regular file or is larger than 1 MB is not read, and the user is told.
 QString ReadHost();
-// Stores the host; false when no file could be written, the host holds control characters or
+// Stores the host; false when no file could be written, the host is no server or
 // the administrator's host is locked (then no file is touched).
 // A file that could not be read whole is never replaced.
 bool WriteHost(const QString& host);

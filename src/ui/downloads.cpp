@@ -1,5 +1,6 @@
 #include "ui/downloads.h"
 
+#include "core/string_loader.h"
 #include "platform/engine/downloads.h"
 
 #include <QDir>
@@ -95,8 +96,10 @@ void DownloadManager::Add(platform::Download* download) {
         TryFinish(download);
     });
 
+    // The user's Downloads folder, made when it is not there yet (a dialog shown on a folder
+    // that does not exist would start in the working folder instead).
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
     // Not a blocking dialog: the engine and the other tabs keep running while it is open.
     auto* dialog = new QFileDialog(owner_);
     dialog->setObjectName(QString::fromLatin1(kSaveDialogName));
@@ -105,7 +108,7 @@ void DownloadManager::Add(platform::Download* download) {
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setDirectory(folder);
-    dialog->selectFile(download->suggestedFileName());
+    dialog->selectFile(QDir(folder).filePath(download->suggestedFileName()));
     QPointer<platform::Download> guard(download);
     connect(dialog, &QFileDialog::finished, this, [this, dialog, guard](int result) {
         if (!guard) return;
@@ -127,7 +130,7 @@ void DownloadManager::Answered(platform::Download* download, const QString& targ
         // Refused: the download stops and leaves nothing behind.
         if (!download->isFinished()) download->cancel();
         QFile::remove(download->filePath());
-        Remove(download, QString(), false);
+        Remove(download, QString(), false, false);
         return;
     }
     TryFinish(download);
@@ -148,7 +151,8 @@ void DownloadManager::TryFinish(platform::Download* download) {
     Remove(download, ok ? target : QString(), ok);
 }
 
-void DownloadManager::Remove(platform::Download* download, const QString& path, bool ok) {
+void DownloadManager::Remove(platform::Download* download, const QString& path, bool ok,
+                             bool tell) {
     bool found = false;
     for (int i = 0; i < items_.size(); ++i) {
         if (items_[i].download == download) {
@@ -160,6 +164,13 @@ void DownloadManager::Remove(platform::Download* download, const QString& path, 
     if (!found) return;  // already ended
     download->deleteLater();
     ReportStatus();
+    // Saying that the file is there, or that it is not, ends what the status bar said of it.
+    const QString name = download->suggestedFileName();
+    if (ok)
+        emit statusTextChanged(
+            Text("MAIN", "DownloadComplete").arg(QDir::toNativeSeparators(path)));
+    else if (tell && download->state() != platform::Download::State::Cancelled)
+        emit statusTextChanged(Text("MAIN", "DownloadFailed").arg(name));
     emit downloadFinished(path, ok);
 }
 

@@ -39,7 +39,8 @@ public:
     int refusedCount() const { return refused_; }
 
 signals:
-    // A short progress text for the status bar; empty when no download runs.
+    // A short text for the status bar: a running download's progress, or how one ended; empty
+    // when there is nothing to say.
     void statusTextChanged(const QString& text);
     // A download ended: its file is at `path` (ok), or it failed, was refused or cancelled.
     void downloadFinished(const QString& path, bool ok);
@@ -58,7 +59,8 @@ private:
     bool Asking(const QObject* source) const;
     void Answered(platform::Download* download, const QString& target);
     void TryFinish(platform::Download* download);
-    void Remove(platform::Download* download, const QString& path, bool ok);
+    // Ends a download; `tell` says whether the status bar tells how it ended.
+    void Remove(platform::Download* download, const QString& path, bool ok, bool tell = true);
     void ReportStatus();
 
     QWidget* owner_;

@@ -7,6 +7,7 @@
 #include "blocking/popup_policy.h"
 #include "blocking/url_blocker.h"
 #include "browser/keeper_browser.h"
+#include "core/address_check.h"
 #include "core/folders.h"
 #include "core/options.h"
 #include "core/page_text.h"
@@ -30,6 +31,7 @@
 #include "ui/closed_tabs.h"
 #include "ui/dms_host.h"
 #include "ui/downloads.h"
+#include "ui/host_dialog.h"
 #include "ui/key_filter.h"
 #include "ui/page_command_wiring.h"
 #include "ui/tray_icon.h"
@@ -214,6 +216,19 @@ void TfrmMain::FormCreate() {
 
     trimTimer_.setInterval(kTrimIntervalMs);
     connect(&trimTimer_, &QTimer::timeout, this, &TfrmMain::TrimWorkingSet);
+    // What closed pages leave behind goes back to the system once a batch of them is gone, and
+    // again as the engine lets go of the rest of them over the next seconds.
+    auto* trimSoon = new QTimer(this);
+    trimSoon->setSingleShot(true);
+    trimSoon->setInterval(1000);
+    connect(trimSoon, &QTimer::timeout, this, [this] {
+        TrimWorkingSet();
+        for (const int laterMs : {5000, 15000})
+            QTimer::singleShot(laterMs, this, &TfrmMain::TrimWorkingSet);
+    });
+    connect(tabs_, &TTabManager::tabCreated, this, [trimSoon](TBrowserTab* tab) {
+        connect(tab, &QObject::destroyed, trimSoon, qOverload<>(&QTimer::start));
+    });
 }
 
 void TfrmMain::RefreshStripImages() {
@@ -296,9 +311,15 @@ void TfrmMain::ConnectCommands() {
             popups_->SetPopupUnrequestedBlocking(
                 FindAction("pmBlockingPopupKeeperUnrequested")->isChecked());
     });
-    bind("pmHelpTopics", [] {
-        const QString help = platform::ProgramResourcePath(QStringLiteral("brisk.chm"));
-        if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // The user guide is a page of the program's own, shown in a tab.
+    bind("pmHelpTopics", [this] {
+        const QString help = platform::ProgramResourcePath(QStringLiteral("Help/index.html"));
+        if (!QFileInfo(help).isFile()) {
+            TCVOptions::ReportFailure(Text("MAIN", "HelpMissing").arg(help));
+            return;
+        }
+        tabs_->KeepCallersChoiceOnce();
+        tabs_->OpenAddress(QUrl::fromLocalFile(help).toString(), true);
     });
 }
 
@@ -408,17 +429,19 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::OpenStartPage(TBrowserTab* tab) {
     host_ = dmshost::ReadHost();
-    if (!host_.isEmpty())
+    // A hand-edited host that is no server is asked again, saying why.
+    const QString problem = addresscheck::HostProblem(host_);
+    if (!host_.isEmpty() && problem.isEmpty())
         NavigateToHost(tab, host_);
     else
-        AskForHost(tab);
+        AskForHost(tab, problem);
 }
 
 void TfrmMain::NavigateToHost(TBrowserTab* tab, const QString& host) {
     if (tab) tab->NavigateTab(dmshost::StartUrl(host));
 }
 
-void TfrmMain::AskForHost(TBrowserTab* tab) {
+void TfrmMain::AskForHost(TBrowserTab* tab, const QString& problem) {
     // A server the administrator has locked is the only one: nothing to ask, back to it.
     if (dmshost::IsHostLocked()) {
         host_ = dmshost::ReadHost();
@@ -431,14 +454,14 @@ void TfrmMain::AskForHost(TBrowserTab* tab) {
         return;
     }
     // Not a blocking box: the engine and the hand-over keep running while it is open.
-    auto* dialog = new QInputDialog(this);
+    auto* dialog = new THostDialog(Text("MAIN", "ChangeDMSPrompt"), this);
     dialog->setObjectName(QString::fromLatin1(kHostDialogName));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(kProduct);
-    dialog->setLabelText(Text("MAIN", "ChangeDMSPrompt"));
     // The server in use is offered for editing.
     dialog->setTextValue(host_);
     MakeSimplePrompt(dialog);
+    dialog->ShowProblem(problem);
     hostDialog_ = dialog;
     QPointer<TBrowserTab> target(tab);
     connect(dialog, &QInputDialog::finished, this, [this, dialog, target](int result) {
@@ -482,6 +505,9 @@ void TfrmMain::OpenHandedOver(const QString& text, bool newTab) {
             return;
         case HandedOverItem::Kind::Refused:
             RefuseScriptAddress(this, item.target);
+            return;
+        case HandedOverItem::Kind::NotAddress:
+            RefuseNotAnAddress(this, item.target, item.reason);
             return;
         case HandedOverItem::Kind::Address:
             tabs_->OpenAddress(item.target, newTab);

@@ -54,7 +54,7 @@ public:
     void OpenStartPage(TBrowserTab* tab);
     // Asks for the DMS server (the File menu's "Change DMS Server..."); the answer is stored,
     // every other tab closed and `tab` taken to the new server. The box does not block.
-    void AskForHost(TBrowserTab* tab);
+    void AskForHost(TBrowserTab* tab, const QString& problem = QString());
     QString DmsHost() const { return host_; }
     bool LoggedOn() const { return loggedOn_; }
     // True when views and favorites may be opened; otherwise tells the user and gives false.

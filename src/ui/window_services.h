@@ -22,6 +22,8 @@ public:
     virtual const TMainSettings& Settings() const = 0;
     // Shows the active tab's state (busy, secure, privacy, zone) in the status bar again.
     virtual void UpdateStatusIndicators() = 0;
+    // True once the window has begun to close for good: features start nothing new then.
+    virtual bool IsShuttingDown() const = 0;
 };
 
 // What each feature of the main window is handed when it is made: the window's services, its

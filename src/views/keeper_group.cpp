@@ -46,6 +46,7 @@ TKeeperGroup::TKeeperGroup(const QString& path) {
     const core::IniDocument doc =
         core::IniDocument::fromFile(path, platform::kMaxViewFileBytes, &read);
     if (read.refused()) {
+        readRefused_ = true;
         TCVOptions::ReportRefusedFile(path, read.reason);
         return;
     }

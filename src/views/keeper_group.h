@@ -38,6 +38,8 @@ public:
     void Clear() { lines_.clear(); }
 
     QString FileName() const { return fileName_; }
+    // Whether the file was there but could not be read (the user has been told).
+    bool ReadRefused() const { return readRefused_; }
     void SetFileName(const QString& path) { fileName_ = path; }
 
     // Appends a tab: an empty name becomes "blank" and the number of entries so far plus one;
@@ -83,4 +85,5 @@ public:
 private:
     QStringList lines_;
     QString fileName_;
+    bool readRefused_ = false;
 };

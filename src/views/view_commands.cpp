@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
 #include "browser/browser_texts.h"
+#include "core/address_check.h"
 #include "core/folders.h"
+#include "core/options.h"
 #include "core/page_text.h"
 #include "core/startup.h"
 #include "core/string_loader.h"
@@ -53,6 +56,45 @@ void SortEntries(QVector<MenuEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const MenuEntry& a, const MenuEntry& b) {
         return CaptionLess(a.caption, b.caption);
     });
+}
+
+// The entries of a view that can be opened. A view that holds none, and entries whose address
+// is none (a blank in a server name), are told to the user rather than opening nothing or tabs that
+// cannot load; a file that could not be read was told already. Script addresses stay for the tabs
+// to refuse.
+QVector<TKeeperGroupEntry> OpenableEntries(const QString& path) {
+    const TKeeperGroup group(path);
+    if (group.ReadRefused()) return {};
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        TCVOptions::ReportFailure(
+            Text("MAIN", "ViewBroken").arg(shownPath, Text("MAIN", "FileMissing")));
+        return {};
+    }
+    QVector<TKeeperGroupEntry> entries;
+    QString firstProblem;
+    int leftOut = 0;
+    for (const TKeeperGroupEntry& entry : group.Entries()) {
+        // An entry without an address is a blank tab.
+        const QString problem = IsScriptAddress(entry.address)
+                                    ? QString()
+                                    : addresscheck::AddressProblem(entry.address);
+        if (problem.isEmpty()) {
+            entries.append(entry);
+            continue;
+        }
+        if (leftOut++ == 0)
+            firstProblem = pagetext::Line(entry.name) + QStringLiteral(": ") + problem;
+    }
+    if (entries.isEmpty()) {
+        TCVOptions::ReportFailure(
+            Text("MAIN", "ViewBroken")
+                .arg(shownPath, leftOut ? firstProblem : Text("MAIN", "ViewWithoutTabs")));
+    } else if (leftOut) {
+        TCVOptions::ReportFailure(Text("MAIN", "ViewEntriesLeftOut")
+                                      .arg(QString::number(leftOut), shownPath, firstProblem));
+    }
+    return entries;
 }
 
 }  // namespace
@@ -123,7 +165,7 @@ void TViewCommands::KeeperGroupClick(const QString& path) {
 void TViewCommands::OpenView(const QString& path, bool closeFirst) {
     TTabManager* tabs = context_.tabs;
     if (!tabs || viewPending_) return;
-    const QVector<TKeeperGroupEntry> entries = TKeeperGroup(path).Entries();
+    const QVector<TKeeperGroupEntry> entries = OpenableEntries(path);
     if (entries.isEmpty()) return;
 
     // The view's tabs follow one another at the end of the strip, in the file's order.
@@ -143,14 +185,23 @@ void TViewCommands::OpenView(const QString& path, bool closeFirst) {
 }
 
 void TViewCommands::OpenEntries(const QString& path, const QVector<TKeeperGroupEntry>& entries,
-                                bool closeFirst, bool savedOpenNewAtEnd) {
+                                bool closeFirst, bool savedOpenNewAtEnd, qsizetype next) {
     TTabManager* tabs = context_.tabs;
-    tabs->SetOpeningView(true);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const TKeeperGroupEntry& entry = entries[i];
-        TBrowserTab* target = i == 0 && closeFirst ? tabs->ActiveTab() : nullptr;
+    // A window that is closing takes no more tabs.
+    const bool goOn = !context_.window->IsShuttingDown();
+    tabs->SetOpeningView(goOn);
+    if (goOn && next < entries.size()) {
+        const TKeeperGroupEntry& entry = entries[next];
+        TBrowserTab* target = next == 0 && closeFirst ? tabs->ActiveTab() : nullptr;
         const QString value = entry.locked ? QStringLiteral("*") + entry.address : entry.address;
         tabs->OpenListedUrl(value, entry.stickyName, target, false);
+    }
+    if (goOn && next + 1 < entries.size()) {
+        // The next tab waits for what the window has to do in between (painting, keys, timers).
+        QTimer::singleShot(0, this, [this, path, entries, closeFirst, savedOpenNewAtEnd, next] {
+            OpenEntries(path, entries, closeFirst, savedOpenNewAtEnd, next + 1);
+        });
+        return;
     }
     tabs->SetOpeningView(false);
     tabs->Switches().OpenNewAtEnd = savedOpenNewAtEnd;

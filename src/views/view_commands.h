@@ -105,8 +105,10 @@ private:
     // Saves, asking for a file for a new view; a failure is shown and the old file kept.
     bool SaveGroup(TKeeperGroup& group);
     void ShowSaveError(const QString& path, const QString& reason);
+    // Opens the view's tabs one per turn of the event loop, so that a large view keeps the
+    // window answering while it opens; viewOpened follows the last one.
     void OpenEntries(const QString& path, const QVector<TKeeperGroupEntry>& entries,
-                     bool closeFirst, bool savedOpenNewAtEnd);
+                     bool closeFirst, bool savedOpenNewAtEnd, qsizetype next = 0);
     void FillLevel(QMenu* menu, const QString& folder);
 
     TFeatureContext context_;

@@ -580,8 +580,12 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"mnuExit",
          "closes the whole window; MainWindowTest.TheShutdownQuestionAndItsCheckBox and "
          "MainWindowE2eTest cover closing"},
-        {"pmHelpTopics", "opens the help file, which this edition does not install"},
-        {"keyHelp", "pmHelpTopics: opens the help file, which this edition does not install"},
+        {"pmHelpTopics",
+         "shows the user guide, which this test's program folder does not hold; "
+         "EverydayFeaturesE2eTest.HelpTopicsShowsTheUserGuideInATab covers it"},
+        {"keyHelp",
+         "pmHelpTopics: shows the user guide, which this test's program folder does not hold; "
+         "EverydayFeaturesE2eTest.HelpTopicsShowsTheUserGuideInATab covers it"},
         {"keyCtrlB",
          "mnuFavoritesOrganize, which has no handler yet; KeysProcessTest."
          "CtrlBMakesEditableTextBoldAndIsKeptFromOtherPages proves the page never sees it"},

@@ -115,7 +115,7 @@ TEST_F(ViewsE2eTest, SavedTabsComeBackFromTheViewsMenuWithTheirNamesAndTheirLock
     ASSERT_NE(item, nullptr);
     item->trigger();
 
-    ASSERT_EQ(tabs->Count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->Count(), 4, 10000);
     TBrowserTab* locked = tabs->TabAt(2);
     // Unlocked until its page has come.
     EXPECT_TRUE(locked->LockOnLoad());

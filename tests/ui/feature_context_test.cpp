@@ -30,6 +30,7 @@ public:
     }
     const TMainSettings& Settings() const override { return settings; }
     void UpdateStatusIndicators() override { ++indicatorsShown; }
+    bool IsShuttingDown() const override { return false; }
 
     QMainWindow window;
     TMainSettings settings;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "core/folders.h"
 #include "core/ini_document.h"
 #include "platform/shell/recursive_watcher.h"
+#include "support/failure_checks.h"
 #include "support/modal_dialogs.h"
 #include "support/test_env.h"
 #include "tabs/tab_list_dialogs.h"
@@ -253,7 +255,7 @@ TEST_F(ViewCommandsTest, SavedTabsAddedTabsAndTheirNamesComeBackWhenTheViewIsReo
     ASSERT_EQ(Captions(items), QStringList{"Round trip"});
     items.first()->trigger();
 
-    ASSERT_EQ(Tabs()->Count(), 7);
+    QTRY_COMPARE(Tabs()->Count(), 7);
     EXPECT_EQ(StickyNames(),
               (QStringList{"", "Price  10", "", "Blank page", "Stock", "STOCK (2)", "Later"}));
     TBrowserTab* reopened = Tabs()->TabAt(3);
@@ -280,6 +282,9 @@ TEST_F(ViewCommandsTest, ViewsOpenAtTheEndOfTheStripAndTheSwitchIsPutBack) {
 
     Views()->OpenView(ViewPath("Two.kgp"), false);
 
+    // The tabs come one per turn of the event loop.
+    EXPECT_TRUE(Views()->IsOpeningView());
+    ASSERT_TRUE(opened.wait(5000));
     EXPECT_EQ(opened.count(), 1);
     ASSERT_EQ(Tabs()->Count(), 5);
     EXPECT_EQ(Tabs()->TabAt(1), a);
@@ -297,9 +302,19 @@ TEST_F(ViewCommandsTest, AViewWithoutEntriesOrWithoutAFileOpensNothing) {
     ASSERT_TRUE(WriteFile(ViewPath("Other.kgp"), "[Other]\r\nx=http://dms.example/x\r\n"));
     ASSERT_TRUE(WriteView("Empty.kgp", ""));
     QSignalSpy opened(Views(), &TViewCommands::viewOpened);
+    testsupport::ReportedFailures told;
     for (const char* name : {"Other.kgp", "Empty.kgp", "Missing.kgp"}) {
-        for (const bool closeFirst : {false, true})
+        for (const bool closeFirst : {false, true}) {
+            told.messages.clear();
             Views()->OpenView(ViewPath(QString::fromLatin1(name)), closeFirst);
+            // The user is told why nothing opens.
+            ASSERT_EQ(told.messages.size(), 1) << name;
+            EXPECT_TRUE(told.messages.first().contains(
+                QDir::toNativeSeparators(ViewPath(QString::fromLatin1(name)))));
+            EXPECT_TRUE(told.messages.first().contains(loader_.GetText(
+                "MAIN", QLatin1String(name) == QLatin1String("Missing.kgp") ? "FileMissing"
+                                                                            : "ViewWithoutTabs")));
+        }
     }
     EXPECT_EQ(Tabs()->Count(), 2);
     EXPECT_EQ(opened.count(), 0);
@@ -346,13 +361,16 @@ TEST_F(ViewCommandsTest, TheMenuOpensViewsOnlyOnceLoggedOnWhileAHandedOverViewAl
     }
 
     // Handed over by another program: no gate.
+    QSignalSpy opened(Views(), &TViewCommands::viewOpened);
     window_->OpenHandedOver(ViewPath("Daily.kgp"), true);
+    ASSERT_TRUE(opened.count() == 1 || opened.wait(5000));
     ASSERT_EQ(Tabs()->Count(), 2);
     EXPECT_EQ(Tabs()->TabAt(1)->StickyName(), "Daily");
 
     EngineOf(Home())->scriptExternalCall("UserLoggedOn");
     ASSERT_TRUE(window_->LoggedOn());
     items.first()->trigger();
+    ASSERT_TRUE(opened.count() == 2 || opened.wait(5000));
     EXPECT_EQ(Tabs()->Count(), 3);
     EXPECT_EQ(Urls().last(), "http://dms.example/daily");
 }

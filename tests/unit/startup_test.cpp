@@ -140,7 +140,9 @@ TEST(ClassifyHandedOver, SortsTextsIntoAddressesViewsAndFiles) {
         // A folder is not a file.
         {kgpFolder, Kind::Address, kgpFolder},
         {shortcut, Kind::Document, "https://dms.example/stock?id=3"},
-        {bareShortcut, Kind::Document, ""},
+        // A shortcut without an address, and a text that is no address, are said to be none.
+        {bareShortcut, Kind::NotAddress, bareShortcut},
+        {"vehicle record 4711", Kind::NotAddress, "vehicle record 4711"},
         {dir.filePath("gone.url"), Kind::Address, dir.filePath("gone.url")},
         {page, Kind::Document, page},
     };

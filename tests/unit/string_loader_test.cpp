@@ -137,7 +137,7 @@ const char* const kSections[][2] = {
     {"CLEANUP", "20"},  // 17, the notes that files are deleted and when the cache goes, the failure
     {"COOKIEINFO", "3"},
     {"PRIVACY_SCANNER", "2"},
-    {"MAIN", "496"},  // 417, the page context menu's Print item and hint, the page dialogs'
+    {"MAIN", "518"},  // 417, the page context menu's Print item and hint, the page dialogs'
                       // texts, the save failures of views and lists, the security and
                       // privacy settings and privacy report dialogs' texts, the
                       // engine settings dialog's script debugger box, the read failure of
@@ -147,7 +147,9 @@ const char* const kSections[][2] = {
                       // of a script address, the administrator's settings file left out,
                       // the favorites organiser, import, export and links menu texts, the
                       // texts of a page's own dialogs, the names screen readers give the
-                      // bars, status panels and list columns, the Views menu's Expand item
+                      // bars, status panels and list columns, the Views menu's Expand item,
+                      // why an address or a server is refused, damaged favorites and views,
+                      // the help that is missing and the end of a download
 };
 
 const QHash<QString, QStringList>& keyLists() {

@@ -104,16 +104,18 @@ public:
         : QWebEnginePage(profile, browser), browser_(browser) {}
 
 protected:
+    // A page kept after its browser has gone (it was writing a PDF) takes nothing further.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        return browser_->onNavigationRequest(url, type, isMainFrame);
+        return browser_ && browser_->onNavigationRequest(url, type, isMainFrame);
     }
     // The engine's own dialog calls want their answer before they return; none of them waits
     // for the user here (a nested loop would hold up every other page meanwhile). Page script
     // asks over the dialog scheme instead; what still arrives here is answered at once.
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override {
-        browser_->onEngineAlert(securityOrigin, msg);
+        if (browser_) browser_->onEngineAlert(securityOrigin, msg);
     }
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override {
+        if (!browser_) return false;
         // Qt puts the page's unload question through here, with a fixed text.
         if (browser_->closePending_) {
             if (unloadQuestionStore()) return browser_->onUnloadQuestion(msg);
@@ -135,11 +137,12 @@ protected:
         // The program's own scripts (the external object and the bridge) are not the page's:
         // whatever they log never reaches the user as a page error.
         if (source.startsWith(QLatin1String(kOwnScriptSourcePrefix))) return;
-        if (level == ErrorMessageLevel) emit browser_->ScriptError(message, line, source);
+        if (level == ErrorMessageLevel && browser_)
+            emit browser_->ScriptError(message, line, source);
     }
 
 private:
-    WebEngineBrowser* browser_;
+    QPointer<WebEngineBrowser> browser_;
 };
 
 class EngineView : public QWebEngineView {
@@ -296,6 +299,15 @@ WebEngineBrowser::~WebEngineBrowser() {
     withdrawDialogs();
     // The view goes before its page; the page before the profile it lives on.
     delete view_.data();
+    if (pdfPrinting_) {
+        // The engine writes the page's PDF still, and would call back into a page that is gone:
+        // the page goes once the file is done (or after a minute, whatever comes first).
+        QWebEnginePage* page = page_;
+        page->setParent(nullptr);
+        connect(page, &QWebEnginePage::pdfPrintingFinished, page, &QObject::deleteLater);
+        QTimer::singleShot(60000, page, &QObject::deleteLater);
+        return;
+    }
     delete page_;
 }
 

@@ -182,6 +182,8 @@ private:
 
     bool closePending_ = false;
     QTimer closeWatchdog_;
+    // A PDF of the page is being written: the engine must keep the page until it is done.
+    bool pdfPrinting_ = false;
 
     QString dialogSecret_;
     QList<ScriptDialogRequest*> dialogs_;  // open, oldest first

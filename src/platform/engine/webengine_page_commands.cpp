@@ -1,12 +1,17 @@
 // The page commands of the engine wrapper: text size, editing, printing, saving, finding and
 // the page's source.
 
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPaintEngine>
+#include <QPointer>
 #include <QPrinter>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -14,6 +19,7 @@
 #include <iterator>
 
 #include "platform/engine/webengine_browser.h"
+#include "platform/system/pdf_title.h"
 
 namespace platform {
 
@@ -71,18 +77,82 @@ bool WebEngineBrowser::isEditCommandEnabled(EditCommand command) const {
     return hasDocument_ && page()->action(action)->isEnabled();
 }
 
+namespace {
+
+// What the page shows of the focus (a focus ring, a text caret) is not part of the document:
+// the focused element lets go of it while the page prints, and takes it back afterwards.
+const char kLetGoOfFocus[] = R"(
+  (function () {
+    var e = document.activeElement;
+    window.__briskPrintFocus = (e && e !== document.body) ? e : null;
+    if (window.__briskPrintFocus) window.__briskPrintFocus.blur();
+  })();)";
+const char kTakeBackFocus[] = R"(
+  (function () {
+    var e = window.__briskPrintFocus;
+    window.__briskPrintFocus = null;
+    if (e && e.isConnected) e.focus({preventScroll: true});
+  })();)";
+
+}  // namespace
+
 void WebEngineBrowser::print(QPrinter* printer, std::function<void(bool ok)> done) {
     if (!view_ || !printer) {
         if (done) done(false);
         return;
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(view_, &QWebEngineView::printFinished, this,
-                          [connection, done = std::move(done)](bool ok) {
-                              QObject::disconnect(*connection);
-                              if (done) done(ok);
-                          });
-    view_->print(printer);
+    // The job and the file carry the page's title.
+    const QString title = page()->title();
+    printer->setDocName(title);
+    QPointer<WebEngineBrowser> self(this);
+    const auto restore = [self](bool ok, std::function<void(bool)> finish) {
+        if (self)
+            self->page()->runJavaScript(QString::fromLatin1(kTakeBackFocus),
+                                        QWebEngineScript::ApplicationWorld);
+        if (finish) finish(ok);
+    };
+    // A printer that writes a PDF file, and not the one a print preview paints on.
+    const QPaintEngine* engine = printer->paintEngine();
+    const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat &&
+                           !printer->outputFileName().isEmpty() && engine &&
+                           engine->type() == QPaintEngine::Pdf;
+    const QString file = printer->outputFileName();
+    const QPageLayout layout = printer->pageLayout();
+    const QPageRanges ranges = printer->pageRanges();
+    // The focus goes before the page is laid out for printing; the engine runs the script first.
+    page()->runJavaScript(
+        QString::fromLatin1(kLetGoOfFocus), QWebEngineScript::ApplicationWorld,
+        [self, toPdfFile, file, title, layout, ranges, printer, restore,
+         done = std::move(done)](const QVariant&) mutable {
+            if (!self) {
+                if (done) done(false);
+                return;
+            }
+            if (toPdfFile) {
+                // A PDF of the page's own: its text stays text (searchable, copyable, small).
+                auto connection = std::make_shared<QMetaObject::Connection>();
+                *connection = connect(
+                    self->page(), &QWebEnginePage::pdfPrintingFinished, self,
+                    [self, connection, file, title, restore, done](const QString& path, bool ok) {
+                        if (path != file) return;
+                        QObject::disconnect(*connection);
+                        if (self) self->pdfPrinting_ = false;
+                        // The engine leaves the document's title out; readers show it.
+                        if (ok) SetPdfTitle(file, title);
+                        restore(ok, done);
+                    });
+                self->pdfPrinting_ = true;
+                self->page()->printToPdf(file, layout, ranges);
+                return;
+            }
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(self->view_, &QWebEngineView::printFinished, self,
+                                  [connection, restore, done](bool ok) {
+                                      QObject::disconnect(*connection);
+                                      restore(ok, done);
+                                  });
+            self->view_->print(printer);
+        });
 }
 
 void WebEngineBrowser::savePage(const QString& path, std::function<void(bool ok)> done) {
@@ -113,9 +183,9 @@ void WebEngineBrowser::findText(const QString& text, bool backward, bool caseSen
     if (backward) flags |= QWebEnginePage::FindBackward;
     if (caseSensitive) flags |= QWebEnginePage::FindCaseSensitively;
     page()->findText(text, flags,
-                    [found = std::move(found)](const QWebEngineFindTextResult& result) {
-                        if (found) found(result.numberOfMatches() > 0);
-                    });
+                     [found = std::move(found)](const QWebEngineFindTextResult& result) {
+                         if (found) found(result.numberOfMatches() > 0);
+                     });
 }
 
 void WebEngineBrowser::viewSource() {
