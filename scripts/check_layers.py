@@ -18,6 +18,11 @@ LAYERS = [
     ["app"],
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
+# Headers a folder may not include although their layer is below it: features reach the window
+# through the narrow interfaces made for them.
+FORBIDDEN = {
+    "options": ["ui/main_window.h"],
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
 
 
@@ -32,7 +37,11 @@ def main() -> int:
         if folder not in LEVEL:
             problems.append(f"{path.relative_to(src)}: folder '{folder}' has no layer")
             continue
-        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for header in FORBIDDEN.get(folder, []):
+            if re.search(r'^\s*#\s*include\s+"' + re.escape(header) + '"', text, re.MULTILINE):
+                problems.append(f"{path.relative_to(src)}: includes {header}, which {folder}/ may not")
+        for target in INCLUDE.findall(text):
             if target not in LEVEL:
                 continue
             if LEVEL[target] > LEVEL[folder]:

@@ -1,5 +1,7 @@
 #include "app/window_features.h"
 
+#include "app/options_link.h"
+
 #include "core/options.h"
 
 #include "favorites/favorites_menu.h"
@@ -9,6 +11,11 @@
 #include "ui/closed_tabs.h"
 #include "ui/main_window.h"
 #include "views/view_commands.h"
+#include "widgets/commands.h"
+
+TAppFeatures::TAppFeatures(TfrmMain* window) : window_(window) {}
+
+TAppFeatures::~TAppFeatures() = default;
 
 void TAppFeatures::BuildBeforeFirstTab() {
     security_ = new TSecurityCommands(window_);
@@ -17,10 +24,18 @@ void TAppFeatures::BuildBeforeFirstTab() {
 void TAppFeatures::BuildAfterCommands() {
     views_ = new TViewCommands(window_);
     favorites_ = new TFavoritesMenu(window_);
+    options_ = std::make_unique<TOptionsLink>(window_, favorites_);
+    TOptionsLink::ApplyStoredStripLook(window_);
 }
 
 void TAppFeatures::ConnectCommands() {
     if (security_) security_->ConnectCommands();
+    if (TCommands* commands = window_->Commands())
+        commands->Bind("mnuToolsCorvane", window_, [this] { OpenOptionsDialog(); });
+}
+
+void TAppFeatures::OpenOptionsDialog() {
+    if (options_) ShowOptionsDialog(*options_);
 }
 
 int TAppFeatures::UpdateTabZone(TBrowserTab* tab) {

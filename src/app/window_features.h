@@ -2,19 +2,23 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include "ui/window_features.h"
 
 class TFavoritesMenu;
+class TOptionsLink;
 class TSecurityCommands;
 class TViewCommands;
 class TfrmCleanUp;
 struct TCleanUpTargets;
 
 // The features the program builds around each main window: the security zones and their
-// commands, the views, the favorites, and clean-up.
+// commands, the views, the favorites, clean-up and the options dialog.
 class TAppFeatures : public TWindowFeatures {
 public:
-    explicit TAppFeatures(TfrmMain* window) : window_(window) {}
+    explicit TAppFeatures(TfrmMain* window);
+    ~TAppFeatures() override;
 
     void BuildBeforeFirstTab() override;
     void BuildAfterCommands() override;
@@ -35,6 +39,8 @@ public:
     TfrmCleanUp* CleanUpWindow() const;
     // What the clean-up removes from the window: its closed tabs and the site icons.
     TCleanUpTargets CleanUpTargets() const;
+    // Tools > Options: the options dialog on this window (modal).
+    void OpenOptionsDialog();
 
 private:
     TfrmMain* window_;
@@ -42,6 +48,7 @@ private:
     TViewCommands* views_ = nullptr;
     TFavoritesMenu* favorites_ = nullptr;
     QPointer<TfrmCleanUp> cleanUpWindow_;
+    std::unique_ptr<TOptionsLink> options_;
 };
 
 // Makes every main window from now on get the program's features.

@@ -130,6 +130,8 @@ public:
     // when it built none.
     TWindowFeatures* Features() const { return features_.get(); }
     const TMainSettings& Settings() const { return settings_; }
+    // The copies and switches as the options dialog changes them for the rest of the run.
+    TMainSettings& EditSettings() { return settings_; }
     ImageList& TabImages() { return ilTabs_; }
     QTimer* TrimTimer() { return &trimTimer_; }
     // The popup list, its switches and the count of blocked popups.
