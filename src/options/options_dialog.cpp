@@ -78,8 +78,9 @@ TfrmOptions::TfrmOptions(TOptionsWindow* window, TCVOptions& options, QWidget* p
     : QDialog(parent), window_(window), options_(options) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(T("Caption"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Only the system menu and the close button, as a dialog border has them.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     if (window_) {
         switches_ = window_->Switches();
         if (QWidget* w = window_->Widget()) setFont(w->font());

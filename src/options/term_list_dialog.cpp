@@ -18,8 +18,9 @@ TfrmTermList::TfrmTermList(Mode mode, TCVOptions& options, QWidget* parent)
     : QDialog(parent), mode_(mode), options_(options) {
     setObjectName(QStringLiteral("frmTermList"));
     setWindowTitle(Text("PRIVACY_SCANNER", "Caption"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // Only the system menu and the close button, as a dialog border has them.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const auto make = [this](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
