@@ -1,5 +1,7 @@
 #include "app/window_features.h"
 
+#include "app/options_link.h"
+
 #include "core/options.h"
 
 #include "favorites/favorites_menu.h"
@@ -11,6 +13,11 @@
 #include "ui/mail_commands.h"
 #include "ui/main_window.h"
 #include "views/view_commands.h"
+#include "widgets/commands.h"
+
+TAppFeatures::TAppFeatures(TfrmMain* window) : window_(window) {}
+
+TAppFeatures::~TAppFeatures() = default;
 
 void TAppFeatures::BuildBeforeFirstTab() {
     security_ = new TSecurityCommands(window_->FeatureContext());
@@ -23,10 +30,18 @@ void TAppFeatures::BuildAfterCommands() {
     QObject::connect(window_, &TfrmMain::viewRequested, views_, &TViewCommands::OpenHandedOverView);
     engineDisplay_ = new TEngineDisplay(window_->FeatureContext());
     mailCommands_ = new TMailCommands(window_->FeatureContext());
+    options_ = std::make_unique<TOptionsLink>(window_, favorites_);
+    TOptionsLink::ApplyStoredStripLook(window_);
 }
 
 void TAppFeatures::ConnectCommands() {
     if (security_) security_->ConnectCommands();
+    if (TCommands* commands = window_->Commands())
+        commands->Bind("mnuToolsCorvane", window_, [this] { OpenOptionsDialog(); });
+}
+
+void TAppFeatures::OpenOptionsDialog() {
+    if (options_) ShowOptionsDialog(*options_);
 }
 
 int TAppFeatures::UpdateTabZone(TBrowserTab* tab) {

@@ -2,22 +2,27 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include "ui/window_features.h"
 
 class TEngineDisplay;
 class TFavoritesMenu;
 class TMailCommands;
+class TOptionsLink;
 class TSecurityCommands;
 class TViewCommands;
 class TfrmCleanUp;
 struct TCleanUpTargets;
 
 // The features the program builds around each main window: the security zones and their
-// commands, the views, the favorites, clean-up, the engine's display settings and the mail
-// commands. Each is handed the window's feature context, never the window's own class.
+// commands, the views, the favorites, clean-up, the engine's display settings, the mail
+// commands and the options dialog. Each is handed the window's feature context, never the
+// window's own class (the options dialog reaches the window's switches through its link).
 class TAppFeatures : public TWindowFeatures {
 public:
-    explicit TAppFeatures(TfrmMain* window) : window_(window) {}
+    explicit TAppFeatures(TfrmMain* window);
+    ~TAppFeatures() override;
 
     void BuildBeforeFirstTab() override;
     void BuildAfterCommands() override;
@@ -42,6 +47,8 @@ public:
     TfrmCleanUp* CleanUpWindow() const;
     // What the clean-up removes from the window: its closed tabs and the site icons.
     TCleanUpTargets CleanUpTargets() const;
+    // Tools > Options: the options dialog on this window (modal).
+    void OpenOptionsDialog();
 
 private:
     TfrmMain* window_;
@@ -51,6 +58,7 @@ private:
     TEngineDisplay* engineDisplay_ = nullptr;
     TMailCommands* mailCommands_ = nullptr;
     QPointer<TfrmCleanUp> cleanUpWindow_;
+    std::unique_ptr<TOptionsLink> options_;
 };
 
 // Makes every main window from now on get the program's features.

@@ -98,6 +98,11 @@ public:
     // when it built none.
     TWindowFeatures* Features() const { return features_.get(); }
     const TMainSettings& Settings() const override { return settings_; }
+    // The copies and switches as the options dialog changes them for the rest of the run.
+    TMainSettings& EditSettings() { return settings_; }
+    // The caption follows the active tab's title (or is the program's name, as the settings
+    // say).
+    void UpdateCaption();
     // --- TWindowServices ---
     QWidget* Widget() override { return this; }
     // What each feature built around the window is handed.
@@ -165,7 +170,6 @@ private:
     // The window shows the active tab: its title in the caption, its Back and Forward states,
     // its status texts and indicators.
     void FollowActiveTab();
-    void UpdateCaption();
     void UpdateNavigationButtons();
     // Text of a status bar panel (TextPanel, ProgressPanel, ...); empty clears it.
     void SetStatusPanelText(int panel, const QString& text);

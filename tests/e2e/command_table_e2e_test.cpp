@@ -25,6 +25,7 @@
 #include "browser/page_dialogs.h"
 #include "core/folders.h"
 #include "favorites/organize_favorites_dialog.h"
+#include "options/options_dialog.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
 #include "privacy/cleanup_dialog.h"
@@ -353,7 +354,7 @@ std::vector<Road> CommandTableE2eTest::VisibleCommands() {
         add({Road::Key, QStringLiteral("keySwallowed"), {}, {}, keys});
     // Items of the menus whose buttons the window hides, reached through the menu bar's
     // chevron in a narrow window.
-    for (const char* name : {"mnuToolsCleanUp"})
+    for (const char* name : {"mnuToolsCleanUp", "mnuToolsCorvane"})
         add({Road::HiddenMenuItem, QString::fromLatin1(name), {}, {}, {}});
     return roads;
 }
@@ -516,6 +517,7 @@ TEST_F(CommandTableE2eTest, EveryVisibleCommandHasAnEffectOrIsListedWithItsReaso
         {"pmChangeDMS", {"/p1", {}, [](Fixture*) { return Shows<QInputDialog>(); }}},
         {"pmHelpAbout", {"/p1", {}, [](Fixture*) { return Shows<TfrmConfirm>(); }}},
         {"mnuToolsCleanUp", {"/p1", {}, [](Fixture*) { return Shows<TfrmCleanUp>(); }}},
+        {"mnuToolsCorvane", {"/p1", {}, [](Fixture*) { return Shows<TfrmOptions>(); }}},
         {"mnuFavoritesAdd",
          {"/p1", secondTab, [](Fixture*) { return Shows<AddFavoriteDialog>(); }}},
         {"mnuFavoritesOrganize",

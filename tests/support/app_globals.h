@@ -43,6 +43,14 @@ public:
     ScopedAppOptions& operator=(const ScopedAppOptions&) = delete;
 
     TCVOptions& Options() { return *options_; }
+    // A new store on the registry as the files now hold it (after a test wrote them itself).
+    void Reopen() {
+        SetAppOptions(previous_);
+        options_.reset();
+        platform::RegistryStore::resetInstance();
+        options_ = std::make_unique<TCVOptions>();
+        SetAppOptions(options_.get());
+    }
 
 private:
     TCVOptions* previous_;
@@ -53,6 +61,7 @@ private:
 class ScopedAppGlobals {
 public:
     TCVOptions& Options() { return options_.Options(); }
+    void ReopenOptions() { options_.Reopen(); }
     TStringLoader& Loader() { return strings_.Loader(); }
     const TStringLoader& Loader() const { return strings_.Loader(); }
 

@@ -108,6 +108,11 @@ protected:
     TTabManager* Tabs() const { return window_->Tabs(); }
     TBrowserTab* Home() const { return window_->Tabs()->HomeTab(); }
     TCVOptions& Options() { return *options_; }
+    // The settings store read again from the files (which the test changed itself).
+    void ReopenOptions() {
+        globals_.ReopenOptions();
+        options_ = &globals_.Options();
+    }
     // Opens a new tab on the address (after the active tab) and returns it.
     TBrowserTab* OpenTab(const QString& url) {
         Tabs()->OpenAddress(url, true);
@@ -125,7 +130,7 @@ protected:
         [](QObject* parent) { return new platform::ScriptedBrowser(parent); }};
     // A settings store and a language loader of the test's own, installed as the program's.
     testsupport::ScopedAppGlobals globals_;
-    TCVOptions* const options_ = &globals_.Options();
+    TCVOptions* options_ = &globals_.Options();
     TStringLoader& loader_ = globals_.Loader();
     std::unique_ptr<TfrmMain> window_;
 };

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "blocking/block_list_dialog.h"
@@ -23,6 +24,8 @@
 #include "browser/page_dialogs.h"
 #include "core/options.h"
 #include "core/string_loader.h"
+#include "options/options_dialog.h"
+#include "options/term_list_dialog.h"
 #include "platform/engine/scripted_browser.h"
 #include "platform/registry/registry_store.h"
 #include "platform/zones/zone_manager.h"
@@ -290,6 +293,25 @@ int main(int argc, char** argv) {
         prompt.setCancelButtonText(Global("Cancel"));
         MakeSimplePrompt(&prompt);
         save(&prompt, "rename-tab");
+    }
+    {
+        // The options dialog page by page; the custom tab colours of a typical set-up.
+        options.SetInt(TCVIntOption::InactiveTabColor, 0xC8D8E8);
+        options.SetInt(TCVIntOption::InactiveFontColor, 0x202020);
+        TfrmOptions dialog(nullptr, options, &owner);
+        const char* const optionPages[] = {
+            "options-general",        "options-browser-tabs",    "options-tab-colors",
+            "options-new-tabs",       "options-close-tabs",      "options-startup",
+            "options-completion",     "options-address-bar",     "options-confirmations",
+            "options-favorites",      "options-default-browser", "options-mouse-gestures",
+            "options-privacy-scanner"};
+        static_assert(std::size(optionPages) == TfrmOptions::PageCount);
+        for (int page = 0; page < TfrmOptions::PageCount; ++page) {
+            dialog.ShowPage(TfrmOptions::Page(page));
+            save(&dialog, optionPages[page]);
+        }
+        TfrmTermList terms(TfrmTermList::BadTerms, options, &dialog);
+        save(&terms, "options-term-list");
     }
     SetStringLoader(nullptr);
     SetAppOptions(nullptr);
