@@ -128,8 +128,10 @@ TEST_F(HiddenTabE2eTest, AHiddenTabGivesBackItsPictureAndShowsItsPageAsLeftWhenS
     QTRY_VERIFY_WITH_TIMEOUT(other->TabVisible() && tabs->ActiveTab() == other, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(other->LoadState() == TLoadState::Complete, 20000);
     ASSERT_FALSE(DrawingWidget(desk)->isVisible());
-    // Hidden, the desk's view keeps no picture of its page.
-    EXPECT_NE(ShownAt(DrawingWidget(desk), kOpenSpot), kDeskGreen);
+    // Hidden, the desk's view keeps no picture of its page (once the engine has drawn the
+    // page's hidden frame, which is no picture of it either).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ShownAt(DrawingWidget(desk), kOpenSpot) != kDeskGreen; }, 10000));
 
     // The user clicks the desk's tab: the page is drawn again, the field as it was left.
     TCVPageControl* strip = desk->Strip();
