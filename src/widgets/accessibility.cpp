@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,11 +49,20 @@ private:
     }
 };
 
+// The widgets given a role of their own. The factory is asked for every object a screen reader
+// meets, the page engine's own items among them, whose class the engine's library keeps to
+// itself: an object is looked at only once it is known to be one of these widgets.
+QSet<const QObject*>& RoleWidgets() {
+    static QSet<const QObject*> widgets;
+    return widgets;
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == qApp && className == QLatin1String(qApp->metaObject()->className()))
         return new ApplicationInterface;
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || className != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (!RoleWidgets().contains(object)) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className != QLatin1String(widget->metaObject()->className())) return nullptr;
     const QVariant role = widget->property(kRoleProperty);
     if (!role.isValid()) return nullptr;
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
@@ -121,6 +131,10 @@ QString NameFromCaption(const QString& caption) {
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
     InstallFactory();
     widget->setProperty(kRoleProperty, static_cast<int>(role));
+    if (!RoleWidgets().contains(widget)) {
+        RoleWidgets().insert(widget);
+        QObject::connect(widget, &QObject::destroyed, [widget] { RoleWidgets().remove(widget); });
+    }
 }
 
 }  // namespace accessibility

@@ -20,6 +20,15 @@ namespace {
 
 std::atomic<bool> shrinkHiddenViews{true};
 
+// The engine's item is of a class its library keeps to itself: no type information for it is
+// visible here, which the undefined-behaviour sanitizer's type check takes for an object of the
+// wrong type. The functions that touch the item leave that check out.
+#if defined(__clang__) || defined(__GNUC__)
+#define ENGINE_ITEM_ACCESS __attribute__((no_sanitize("vptr")))
+#else
+#define ENGINE_ITEM_ACCESS
+#endif
+
 // A shown page view holds three pictures the size of the page, and keeps them, shown or not:
 // - the image the widget that shows the page draws into with the software scene graph (about
 //   4 MB at 1280x1024); it is let go when the widget is hidden and made again when it is shown.
@@ -62,10 +71,10 @@ protected:
                 break;
             case QEvent::FocusIn:
                 // The keyboard goes to the page as soon as the view has it again.
-                if (QQuickItem* item = EngineItem(widget);
-                    item && widget->property(kRestored).toBool() && !item->hasActiveFocus())
-                    item->forceActiveFocus();
-                widget->setProperty(kRestored, false);
+                if (widget->property(kRestored).toBool()) {
+                    widget->setProperty(kRestored, false);
+                    GiveItemFocus(widget);
+                }
                 break;
             case QEvent::Show:
                 // Before the widget passes the show on to the page.
@@ -84,7 +93,7 @@ protected:
 private:
     // The engine's item inside the widget: the first child of its root item. Anything else (a
     // later Qt built otherwise) is left alone.
-    static QQuickItem* EngineItem(QQuickWidget* widget) {
+    ENGINE_ITEM_ACCESS static QQuickItem* EngineItem(QQuickWidget* widget) {
         QQuickItem* root = widget->rootObject();
         if (!root) root = widget->quickWindow() ? widget->quickWindow()->contentItem() : nullptr;
         if (!root) return nullptr;
@@ -95,7 +104,7 @@ private:
         return kind.contains("RenderWidgetHostViewQtDelegate") ? item : nullptr;
     }
 
-    static void Shrink(QQuickWidget* widget) {
+    ENGINE_ITEM_ACCESS static void Shrink(QQuickWidget* widget) {
         if (!shrinkHiddenViews.load()) return;
         QQuickItem* item = EngineItem(widget);
         if (!item || item->width() < 1 || item->height() <= 1) return;
@@ -112,7 +121,12 @@ private:
         });
     }
 
-    static void Restore(QQuickWidget* widget) {
+    ENGINE_ITEM_ACCESS static void GiveItemFocus(QQuickWidget* widget) {
+        if (QQuickItem* item = EngineItem(widget); item && !item->hasActiveFocus())
+            item->forceActiveFocus();
+    }
+
+    ENGINE_ITEM_ACCESS static void Restore(QQuickWidget* widget) {
         if (!widget->property(kShrunk).toBool()) return;
         widget->setProperty(kShrunk, false);
         QQuickItem* item = EngineItem(widget);
